@@ -1,0 +1,155 @@
+#include "platform/Application.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/Errors.h"
+#include "platform/Form.h"
+
+TApplication Application;
+
+void TApplication::Initialize() {
+  // A screen saver must not keep the monitor from blanking or powering down;
+  // SDL inhibits the system's screen saver unless told otherwise.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A button pressed over the window keeps its pointer moves coming while held.
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+  // Never fall back silently to an offscreen or dummy driver: without a display
+  // there is nothing to save. SDL_VIDEODRIVER still picks one on purpose.
+  const char* named = SDL_getenv("SDL_VIDEODRIVER");
+  const char* driver = (named != nullptr && named[0] != '\0') ? named : "x11";
+  if (SDL_Init(SDL_INIT_EVENTS) != 0 || SDL_VideoInit(driver) != 0) {
+    const char* display = SDL_getenv("DISPLAY");
+    std::fprintf(stderr, "zorvane: cannot open the display (video driver %s, DISPLAY=%s): %s\n",
+                 driver, display != nullptr ? display : "unset", SDL_GetError());
+    std::exit(EXIT_FAILURE);
+  }
+  quitEventType_ = SDL_RegisterEvents(1);
+}
+
+void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
+  form->Loaded();
+  try {
+    if (form->OnCreate) form->OnCreate(form.get());
+  } catch (const std::exception& error) {
+    ShowException(error);
+  }
+  form->CreateWindow();
+  if (!mainForm_) mainForm_ = std::move(form);
+}
+
+void TApplication::Run() {
+  if (mainForm_) {
+    try {
+      mainForm_->Show();
+    } catch (const std::exception& error) {
+      ShowException(error);
+    }
+  }
+  for (;;) {
+    SDL_Event event;
+    bool have = SDL_PollEvent(&event) != 0;
+    if (!have) {
+      if (quitPosted_) break;  // the request was read; nothing is left to handle
+      const int wait = RunIdle();
+      if (wait < 0) {
+        have = SDL_WaitEvent(&event) != 0;
+      } else if (wait == 0) {
+        have = SDL_PollEvent(&event) != 0;
+      } else {
+        have = SDL_WaitEventTimeout(&event, wait) != 0;
+      }
+      if (!have) continue;
+    }
+    if (event.type == quitEventType_) break;
+    try {
+      Dispatch(&event);
+    } catch (const std::exception& error) {
+      ShowException(error);
+    }
+  }
+}
+
+int TApplication::RunIdle() {
+  if (quitPosted_) return 0;  // the request is queued: no tick after Terminate
+  int wait = -1;
+  for (TIdleClient* client : idleClients_) {
+    int next = -1;
+    try {
+      next = client->Idle();
+    } catch (const std::exception& error) {
+      ShowException(error);
+      next = 0;
+    }
+    if (next >= 0) wait = wait < 0 ? next : std::min(wait, next);
+  }
+  return wait;
+}
+
+void TApplication::Dispatch(const void* sdlEvent) {
+  const auto& event = *static_cast<const SDL_Event*>(sdlEvent);
+  if (event.type == SDL_QUIT) {
+    Terminate();
+    return;
+  }
+  if (event.type == SDL_WINDOWEVENT) {
+    if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetActive(true);
+    if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetActive(false);
+  }
+  if (mainForm_) mainForm_->HandleEvent(event);
+}
+
+void TApplication::Terminate() {
+  if (quitPosted_) return;
+  quitPosted_ = true;
+  if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
+    SDL_Event quit{};
+    quit.type = quitEventType_;
+    SDL_PushEvent(&quit);
+  }
+}
+
+void TApplication::SetActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  for (TIdleClient* client : idleClients_) client->ActiveChanged(active);
+}
+
+void TApplication::ShowException(const std::exception& error) {
+  const std::string text = ErrorReportText(error.what());
+  if (reporter_) {
+    reporter_(text);
+    return;
+  }
+  std::fprintf(stderr, "zorvane: %s\n", text.c_str());
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+    SDL_Window* parent = mainForm_ ? mainForm_->Window() : nullptr;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Title.c_str(), text.c_str(), parent);
+  }
+}
+
+int TApplication::Finish() {
+  if (mainForm_) {
+    mainForm_->Destroy();
+    mainForm_.reset();
+  }
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_Quit();
+  return ExitCode;
+}
+
+void TApplication::AddIdleClient(TIdleClient* client) { idleClients_.push_back(client); }
+
+void TApplication::RemoveIdleClient(TIdleClient* client) {
+  std::erase(idleClients_, client);
+}
+
+void TApplication::Reset() {
+  mainForm_.reset();
+  active_ = true;
+  quitPosted_ = false;
+  ExitCode = 0;
+  reporter_ = nullptr;
+}

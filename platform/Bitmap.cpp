@@ -1,0 +1,70 @@
+#include "platform/Bitmap.h"
+
+#include "platform/Errors.h"
+
+TBitmap::~TBitmap() {
+  canvas_.reset();
+  if (surface_ != nullptr) SDL_FreeSurface(surface_);
+}
+
+void TBitmap::SetWidth(int width) { Resize(width, height_); }
+void TBitmap::SetHeight(int height) { Resize(width_, height); }
+
+void TBitmap::Resize(int width, int height) {
+  if (width == width_ && height == height_) return;
+  canvas_.reset();
+  if (surface_ != nullptr) SDL_FreeSurface(surface_);
+  surface_ = nullptr;
+  width_ = width;
+  height_ = height;
+  if (width_ <= 0 || height_ <= 0) return;
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 0, format_);
+  if (surface_ == nullptr) throw EPlatformError("Out of system resources");
+  SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
+  SDL_FillRect(surface_, nullptr, MapColor(surface_, clWhite));
+  ApplyTransparency();
+}
+
+void TBitmap::SetTransparent(bool transparent) {
+  transparent_ = transparent;
+  ApplyTransparency();
+}
+
+void TBitmap::SetTransparentColor(TColor color) {
+  transparentColor_ = color;
+  ApplyTransparency();
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat format) {
+  const std::uint32_t wanted =
+      format == TPixelFormat::Bits24 ? static_cast<std::uint32_t>(SDL_PIXELFORMAT_RGB24) : ScreenPixelFormat();
+  if (wanted == format_) return;
+  format_ = wanted;
+  if (surface_ == nullptr) return;
+  SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface_, format_, 0);
+  if (converted == nullptr) throw EPlatformError("Out of system resources");
+  canvas_.reset();
+  SDL_FreeSurface(surface_);
+  surface_ = converted;
+  SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
+  ApplyTransparency();
+}
+
+void TBitmap::ApplyTransparency() {
+  if (surface_ == nullptr) return;
+  if (transparent_) {
+    SDL_SetColorKey(surface_, SDL_TRUE, MapColor(surface_, transparentColor_));
+    SDL_SetSurfaceRLE(surface_, 1);
+  } else {
+    SDL_SetColorKey(surface_, SDL_FALSE, 0);
+    SDL_SetSurfaceRLE(surface_, 0);
+  }
+}
+
+TCanvas& TBitmap::Canvas() {
+  if (surface_ == nullptr) throw EPlatformError("Canvas does not allow drawing");
+  if (!canvas_) canvas_ = std::make_unique<TCanvas>(surface_);
+  return *canvas_;
+}
+
+SDL_Surface* TBitmap::Surface() { return surface_; }

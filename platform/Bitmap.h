@@ -1,0 +1,48 @@
+// TBitmap: an image in memory with its own canvas.
+//
+// Giving it a size (width, then height) makes every pixel white. A transparent
+// bitmap is drawn without its pixels of TransparentColor; the runs of those
+// pixels are worked out once, at the first draw (an SDL colour key with RLE).
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/Canvas.h"
+#include "platform/Graphics.h"
+
+enum class TPixelFormat { Device, Bits24 };
+
+class TBitmap {
+ public:
+  TBitmap() = default;
+  ~TBitmap();
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetWidth(int width);
+  void SetHeight(int height);
+  void SetTransparent(bool transparent);
+  void SetTransparentColor(TColor color);
+  // Device: the screen's format when the bitmap was made; Bits24: 3 bytes a pixel.
+  void SetPixelFormat(TPixelFormat format);
+
+  TCanvas& Canvas();
+  // The pixels, ready to be copied onto a canvas (nullptr while empty).
+  SDL_Surface* Surface();
+
+ private:
+  void Resize(int width, int height);
+  void ApplyTransparency();
+
+  int width_ = 0;
+  int height_ = 0;
+  bool transparent_ = false;
+  TColor transparentColor_ = clWhite;
+  std::uint32_t format_ = ScreenPixelFormat();
+  SDL_Surface* surface_ = nullptr;
+  std::unique_ptr<TCanvas> canvas_;
+};

@@ -1,0 +1,5 @@
+#include "platform/Clock.h"
+
+#include <SDL.h>
+
+std::uint32_t SystemMilliseconds() { return SDL_GetTicks(); }

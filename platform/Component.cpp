@@ -1,0 +1,11 @@
+#include "platform/Component.h"
+
+#include "platform/Form.h"
+
+TComponent::TComponent(TForm* owner) : owner_(owner) {
+  if (owner_ != nullptr) owner_->AddComponent(this);
+}
+
+TComponent::~TComponent() {
+  if (owner_ != nullptr) owner_->RemoveComponent(this);
+}

@@ -1,0 +1,86 @@
+#include "platform/Form.h"
+
+#include <algorithm>
+
+#include "platform/Component.h"
+
+TForm::~TForm() {
+  // Normally Destroy() ran already; the handlers are not called from here,
+  // since the derived form is gone by now.
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+}
+
+void TForm::CreateWindow() {
+  if (window_ != nullptr || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  window_ = SDL_CreateWindow(Caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                             ClientWidth, ClientHeight, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+  if (window_ == nullptr) return;  // Show() has nothing to show; components report their own needs
+  if (!IconPixels.empty() && IconSize > 0) {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        IconPixels.data(), IconSize, IconSize, 32, IconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (icon != nullptr) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    }
+  }
+}
+
+void TForm::Show() {
+  if (window_ == nullptr || shown_) return;
+  // Centre on the desktop as it is now, before any component changes the mode.
+  SDL_DisplayMode desktop;
+  if (SDL_GetCurrentDisplayMode(0, &desktop) == 0) {
+    SDL_SetWindowPosition(window_, std::max(0, (desktop.w - ClientWidth) / 2),
+                          std::max(0, (desktop.h - ClientHeight) / 2));
+  }
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  shown_ = true;
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  PaintBackground();
+  for (TComponent* component : std::vector<TComponent*>(components_)) component->FormShown();
+}
+
+SDL_Renderer* TForm::RecreateRenderer() {
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  renderer_ = window_ != nullptr ? SDL_CreateRenderer(window_, -1, 0) : nullptr;
+  return renderer_;
+}
+
+void TForm::PaintBackground() {
+  if (renderer_ == nullptr) return;
+  SDL_SetRenderDrawColor(renderer_, Color.R, Color.G, Color.B, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+}
+
+void TForm::HandleEvent(const SDL_Event& event) {
+  for (TComponent* component : std::vector<TComponent*>(components_)) {
+    if (component->HandleEvent(event)) return;
+  }
+  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+    PaintBackground();
+    return;
+  }
+  char32_t key = keys_.Translate(event);
+  if (key != 0 && OnKeyPress) OnKeyPress(this, key);
+}
+
+void TForm::Destroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  if (window_ != nullptr) SDL_HideWindow(window_);
+  if (OnDestroy) OnDestroy(this);
+  for (TComponent* component : std::vector<TComponent*>(components_)) {
+    component->FormWindowDestroying();
+  }
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+}
+
+void TForm::AddComponent(TComponent* component) { components_.push_back(component); }
+
+void TForm::RemoveComponent(TComponent* component) { std::erase(components_, component); }

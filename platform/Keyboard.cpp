@@ -1,0 +1,68 @@
+#include "platform/Keyboard.h"
+
+namespace {
+bool IsAltCombination(Uint16 modifiers) {
+  // KMOD_MODE is AltGr on layouts that map it as a level-3 shift.
+  return (modifiers & KMOD_ALT) != 0 && (modifiers & KMOD_MODE) == 0;
+}
+
+char32_t FirstCodePoint(const char* utf8) {
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+  if (s[0] < 0x80) return s[0];
+  int extra = s[0] >= 0xF0 ? 3 : s[0] >= 0xE0 ? 2 : 1;
+  char32_t c = s[0] & (0x3F >> extra);
+  for (int i = 1; i <= extra; ++i) {
+    if ((s[i] & 0xC0) != 0x80) return 0xFFFD;
+    c = (c << 6) | (s[i] & 0x3F);
+  }
+  return c;
+}
+
+char32_t FoldCase(char32_t c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+}  // namespace
+
+char32_t CharacterFromKeyDown(SDL_Keycode key, Uint16 modifiers) {
+  if (IsAltCombination(modifiers)) return 0;
+  switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return 13;
+    case SDLK_ESCAPE:
+      return 27;
+    case SDLK_BACKSPACE:
+      return 8;
+    default:
+      break;
+  }
+  if ((modifiers & KMOD_CTRL) != 0 && key >= SDLK_a && key <= SDLK_z) {
+    return static_cast<char32_t>(key - SDLK_a + 1);
+  }
+  return 0;
+}
+
+char32_t CharacterFromText(const char* utf8, Uint16 modifiers, SDL_Keycode key) {
+  if (utf8 == nullptr || utf8[0] == '\0') return 0;
+  const char32_t c = FirstCodePoint(utf8);
+  if (IsAltCombination(modifiers)) {
+    // Right Alt is AltGr on many layouts: a character other than the key's own
+    // is the layout's doing and counts. The key's own letter is plain Alt+key.
+    const bool layoutCharacter = (modifiers & KMOD_LALT) == 0 && (modifiers & KMOD_SHIFT) == 0 &&
+                                 FoldCase(c) != FoldCase(static_cast<char32_t>(key));
+    if (!layoutCharacter) return 0;
+  }
+  // Ctrl+letter is a character already, from its key-down.
+  if ((modifiers & KMOD_CTRL) != 0 && (modifiers & KMOD_ALT) == 0) return 0;
+  return c;
+}
+
+char32_t TKeyTranslator::Translate(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+      lastKey_ = event.key.keysym.sym;
+      return CharacterFromKeyDown(event.key.keysym.sym, event.key.keysym.mod);
+    case SDL_TEXTINPUT:
+      return CharacterFromText(event.text.text, SDL_GetModState(), lastKey_);
+    default:
+      return 0;
+  }
+}

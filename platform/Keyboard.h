@@ -1,0 +1,31 @@
+// Which key strokes make a character, as a desktop keyboard layout would.
+//
+// Characters: letters, digits, punctuation, Space, Enter, Escape, Backspace,
+// Ctrl with a letter, and whatever AltGr makes. No character: Tab, Shift+Tab,
+// cursor, function, Insert, Delete, Home, End and page keys, modifiers alone,
+// and combinations with Alt.
+//
+// SDL splits this between two events: text events for printable characters
+// (none for Enter, Escape, Backspace or Ctrl+letter, yet one for Alt+X), and
+// key events for everything. The translator joins them to the rule above.
+#pragma once
+
+#include <SDL.h>
+
+// The character a key-down makes by itself (Enter 13, Escape 27, Backspace 8,
+// Ctrl+A..Z 1..26), or 0 when any character it makes comes as text, or none.
+char32_t CharacterFromKeyDown(SDL_Keycode key, Uint16 modifiers);
+
+// The character a text event makes, or 0 when it is an Alt combination.
+// `key` is the key whose press produced the text, as the layout names it
+// without modifiers (so a layout's AltGr character differs from it).
+char32_t CharacterFromText(const char* utf8, Uint16 modifiers, SDL_Keycode key);
+
+class TKeyTranslator {
+ public:
+  // The character the event makes, or 0.
+  char32_t Translate(const SDL_Event& event);
+
+ private:
+  SDL_Keycode lastKey_ = SDLK_UNKNOWN;
+};

@@ -1,0 +1,72 @@
+// TDXDraw: the display component. It takes the screen in exclusive full-screen
+// mode, owns the back buffer every frame is drawn into, and presents it.
+//
+//   not taken --first showing of the form--> taken | failed (reported, never retried)
+//   taken --form window destroyed / component destroyed--> given back (old mode restored)
+//
+// Taking the display: exactly the mode Width x Height with 4 bytes a pixel, or
+// the error "Display mode cannot be changed (800x600 32bit)"; SDL would silently
+// stretch to another mode, so the display's mode list is checked first. Any
+// failure gives back what was made and leaves the component without a back
+// buffer, and the program keeps running.
+//
+// Flip() copies the back buffer unscaled to the screen at the vertical blank.
+// Exposure repaints it; a renderer that lost its targets or its device is made
+// anew, shows black, and the next frame is drawn whole.
+//
+// An offscreen component (no form) has a back buffer from the start and a Flip
+// that shows nothing: the render tool, the benchmark and the pixel tests use it.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+
+#include "platform/Component.h"
+#include "platform/Surface.h"
+
+enum class TShiftState { None };
+
+class TDXDraw : public TComponent {
+ public:
+  using MouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
+
+  // On a form: the display is taken at the form's first showing.
+  explicit TDXDraw(TForm* owner);
+  // Without a form: an offscreen back buffer of the given size.
+  TDXDraw(int surfaceWidth, int surfaceHeight);
+  ~TDXDraw() override;
+
+  // Settings, from the form's description.
+  SDL_Rect Bounds{0, 0, 800, 600};  // on the form's client area
+  int SurfaceWidth = 800;
+  int SurfaceHeight = 600;
+  int DisplayWidth = 800;
+  int DisplayHeight = 600;
+  int DisplayBitCount = 32;
+  bool WaitVBlank = true;
+  MouseMoveEvent OnMouseMove;
+
+  // The back buffer, or nullptr when the display is not taken.
+  TDirectDrawSurface* Surface() const { return surface_.get(); }
+  void Flip();
+
+  void FormShown() override;
+  void FormWindowDestroying() override;
+  bool HandleEvent(const SDL_Event& event) override;
+
+ private:
+  void TakeDisplay();
+  void GiveDisplayBack();
+  void MakeScreenTexture();
+  void Present();
+  void ShowBlack();
+  bool MouseEvent(const SDL_Event& event);
+
+  std::unique_ptr<TDirectDrawSurface> surface_;
+  SDL_Texture* texture_ = nullptr;
+  bool attempted_ = false;
+  bool fullScreen_ = false;
+  bool captured_ = false;  // a button went down over the display area and is held
+};

@@ -1,0 +1,188 @@
+// zorvane-render: the saver's simulation and frames without a screen.
+//
+//   zorvane-render [--seed N] [--balls FILE] [--frames N] [--trace] [--png FILE]
+//
+// The table is placed as the saver places it (seeded with N where the saver
+// seeds from the clock), or loaded from FILE: ten lines of `x y vx vy color`.
+// Each frame runs the saver's own frame handler against an offscreen back
+// buffer. --trace prints `f k x y vx vy color` for frame 0 (the table as placed
+// or loaded) and after each frame; --png writes the last picture, or with
+// --frames 0 the composed picture of the table as it stands.
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "render/Frame.h"
+#include "render/Sprites.h"
+#include "sim/Balls.h"
+#include "sim/Random.h"
+#include "tools/Png.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zorvane-render [--seed N] [--balls FILE] [--frames N] [--trace] [--png FILE]\n"
+    "  --seed N      seed the generator with N (0..4294967295) instead of the clock\n"
+    "  --balls FILE  load the ten balls from FILE (ten lines: x y vx vy color)\n"
+    "  --frames N    run N frames (default 0)\n"
+    "  --trace       print every ball after the placement and after each frame\n"
+    "  --png FILE    write the last picture as a PNG\n";
+
+constexpr int kUsageError = 2;
+
+struct Options {
+  std::optional<std::uint32_t> seed;
+  std::optional<std::string> ballsFile;
+  long long frames = 0;
+  bool trace = false;
+  std::optional<std::string> pngFile;
+};
+
+template <class Number>
+bool ParseNumber(const std::string& text, Number& value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--trace") {
+      options.trace = true;
+    } else if (arg == "--seed" && hasValue) {
+      std::uint32_t seed;
+      if (!ParseNumber(argv[++i], seed)) return false;
+      options.seed = seed;
+    } else if (arg == "--frames" && hasValue) {
+      if (!ParseNumber(argv[++i], options.frames) || options.frames < 0) return false;
+    } else if (arg == "--balls" && hasValue) {
+      options.ballsFile = argv[++i];
+    } else if (arg == "--png" && hasValue) {
+      options.pngFile = argv[++i];
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Loads the table; on failure says why in `error`.
+bool LoadBalls(const std::string& path, std::string& error) {
+  std::ifstream file(path);
+  if (!file) {
+    error = "cannot read " + path;
+    return false;
+  }
+  std::string line;
+  int count = 0;
+  while (std::getline(file, line)) {
+    if (count == BallCount) {
+      error = path + ": more than " + std::to_string(BallCount) + " lines";
+      return false;
+    }
+    std::istringstream fields(line);
+    std::vector<int> values;
+    std::string field;
+    while (fields >> field) {
+      int value;
+      if (!ParseNumber(field, value)) {
+        error = path + ":" + std::to_string(count + 1) + ": '" + field + "' is not an integer";
+        return false;
+      }
+      values.push_back(value);
+    }
+    const std::string where = path + ":" + std::to_string(count + 1) + ": ";
+    if (values.size() != 5) {
+      error = where + "expected five integers: x y vx vy color";
+      return false;
+    }
+    if (values[2] < -9 || values[2] > 9 || values[3] < -9 || values[3] > 9) {
+      error = where + "velocity components must lie in -9..9";
+      return false;
+    }
+    if (values[4] < 0 || values[4] > 2) {
+      error = where + "color must be 0, 1 or 2";
+      return false;
+    }
+    BallX[count] = values[0];
+    BallY[count] = values[1];
+    BallVX[count] = values[2];
+    BallVY[count] = values[3];
+    BallColor[count] = values[4];
+    ++count;
+  }
+  if (count != BallCount) {
+    error = path + ": expected " + std::to_string(BallCount) + " lines, found " +
+            std::to_string(count);
+    return false;
+  }
+  return true;
+}
+
+void Trace(long long frame) {
+  for (int k = 0; k < BallCount; ++k) {
+    std::printf("%lld %d %.0f %.0f %.0f %.0f %d\n", frame, k, BallX[k], BallY[k], BallVX[k],
+                BallVY[k], BallColor[k]);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fputs(kUsage, stderr);
+    return kUsageError;
+  }
+  FixRandomSeed(options.seed);
+
+  // The saver's form without a window: its frame handler draws offscreen.
+  TMForm form;
+  MForm = &form;
+  form.MDXDraw = std::make_unique<TDXDraw>(800, 600);
+  MakeSprites();
+  PaintRedSprite();
+  PaintGreenSprite();
+  PaintBlueSprite();
+
+  if (options.ballsFile) {
+    std::string error;
+    if (!LoadBalls(*options.ballsFile, error)) {
+      std::fprintf(stderr, "zorvane-render: %s\n", error.c_str());
+      return kUsageError;
+    }
+  } else {
+    PlaceBalls();
+  }
+  Randomize();  // as the saver does before its first frame
+  if (options.trace) Trace(0);
+
+  for (long long frame = 1; frame <= options.frames; ++frame) {
+    form.MDXTimerTimer(&form, 1);
+    if (options.trace) Trace(frame);
+  }
+  if (options.frames == 0) {
+    ClearAndDrawGrid(*form.MDXDraw);
+    for (int k = 0; k < BallCount; ++k) DrawBall(*form.MDXDraw, k);
+    DrawCreditAndFlip(*form.MDXDraw);
+  }
+  if (options.pngFile) {
+    std::string error;
+    if (!WritePng(form.MDXDraw->Surface()->Pixels(), *options.pngFile, error)) {
+      std::fprintf(stderr, "zorvane-render: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  std::fflush(stdout);
+  FreeSprites();
+  return 0;
+}
