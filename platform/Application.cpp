@@ -21,13 +21,13 @@ void TApplication::Initialize() {
   // there is nothing to save. SDL_VIDEODRIVER still picks one on purpose.
   const char* named = SDL_getenv("SDL_VIDEODRIVER");
   const char* driver = (named != nullptr && named[0] != '\0') ? named : "x11";
-  if (SDL_Init(SDL_INIT_EVENTS) != 0 || SDL_VideoInit(driver) != 0) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     const char* display = SDL_getenv("DISPLAY");
     std::fprintf(stderr, "zorvane: cannot open the display (video driver %s, DISPLAY=%s): %s\n",
                  driver, display != nullptr ? display : "unset", SDL_GetError());
     std::exit(EXIT_FAILURE);
   }
-  quitEventType_ = SDL_RegisterEvents(1);
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
@@ -64,7 +64,7 @@ void TApplication::Run() {
       }
       if (!have) continue;
     }
-    if (event.type == quitEventType_) break;
+    if (event.type == QuitEventType()) break;
     try {
       Dispatch(&event);
     } catch (const std::exception& error) {
@@ -102,12 +102,17 @@ void TApplication::Dispatch(const void* sdlEvent) {
   if (mainForm_) mainForm_->HandleEvent(event);
 }
 
+unsigned TApplication::QuitEventType() {
+  if (quitEventType_ == 0) quitEventType_ = SDL_RegisterEvents(1);
+  return quitEventType_;
+}
+
 void TApplication::Terminate() {
   if (quitPosted_) return;
   quitPosted_ = true;
   if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
     SDL_Event quit{};
-    quit.type = quitEventType_;
+    quit.type = QuitEventType();
     SDL_PushEvent(&quit);
   }
 }

@@ -79,6 +79,7 @@ class TApplication {
   void AdoptForm(std::unique_ptr<TForm> form);
   void Dispatch(const void* sdlEvent);
   int RunIdle();
+  unsigned QuitEventType();
 
   std::unique_ptr<TForm> mainForm_;
   std::vector<TIdleClient*> idleClients_;

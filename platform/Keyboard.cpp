@@ -59,9 +59,12 @@ char32_t TKeyTranslator::Translate(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN:
       lastKey_ = event.key.keysym.sym;
+      lastModifiers_ = event.key.keysym.mod;
       return CharacterFromKeyDown(event.key.keysym.sym, event.key.keysym.mod);
     case SDL_TEXTINPUT:
-      return CharacterFromText(event.text.text, SDL_GetModState(), lastKey_);
+      // The modifiers as they were when the key went down: by the time its text is
+      // read the modifier may be up again.
+      return CharacterFromText(event.text.text, lastModifiers_, lastKey_);
     default:
       return 0;
   }

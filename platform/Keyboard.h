@@ -28,4 +28,5 @@ class TKeyTranslator {
 
  private:
   SDL_Keycode lastKey_ = SDLK_UNKNOWN;
+  Uint16 lastModifiers_ = KMOD_NONE;
 };

@@ -1,0 +1,165 @@
+// The canvas: lines, text, ring outlines, bitmaps and the drawing context.
+#include <set>
+
+#include "TestSupport.h"
+#include "platform/Bitmap.h"
+#include "platform/Errors.h"
+#include "platform/Surface.h"
+
+namespace {
+
+constexpr TColor kInk = RGB(40, 40, 40);
+
+class CanvasTest : public ::testing::Test {
+ protected:
+  TDirectDrawSurface surface_{64, 48};
+  TCanvas& canvas_ = surface_.Canvas();
+
+  TColor At(int x, int y) const { return PixelColor(surface_.Pixels(), x, y); }
+  std::set<std::pair<int, int>> Inked() const {
+    std::set<std::pair<int, int>> inked;
+    for (int y = 0; y < surface_.Height(); ++y) {
+      for (int x = 0; x < surface_.Width(); ++x) {
+        if (At(x, y) != clBlack) inked.insert({x, y});
+      }
+    }
+    return inked;
+  }
+};
+
+TEST_F(CanvasTest, LinesLeaveOutTheirEndPointInEveryDirection) {
+  struct Case {
+    int x0, y0, x1, y1;
+    std::set<std::pair<int, int>> pixels;
+  };
+  for (const Case& c : {Case{2, 5, 6, 5, {{2, 5}, {3, 5}, {4, 5}, {5, 5}}},
+                        Case{6, 5, 2, 5, {{6, 5}, {5, 5}, {4, 5}, {3, 5}}},
+                        Case{3, 1, 3, 4, {{3, 1}, {3, 2}, {3, 3}}},
+                        Case{3, 4, 3, 1, {{3, 4}, {3, 3}, {3, 2}}},
+                        Case{1, 1, 4, 4, {{1, 1}, {2, 2}, {3, 3}}},
+                        Case{7, 7, 7, 7, {}}}) {
+    surface_.Fill(0);
+    canvas_.Pen.Color = kInk;
+    canvas_.MoveTo(c.x0, c.y0);
+    canvas_.LineTo(c.x1, c.y1);
+    canvas_.Release();
+    EXPECT_EQ(Inked(), c.pixels) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
+    EXPECT_EQ(canvas_.PenPos().x, c.x1);
+    EXPECT_EQ(canvas_.PenPos().y, c.y1);
+  }
+}
+
+TEST_F(CanvasTest, LinesAreClippedToTheSurface) {
+  canvas_.Pen.Color = kInk;
+  canvas_.MoveTo(-10, 3);
+  canvas_.LineTo(100, 3);
+  canvas_.MoveTo(-5, -5);
+  canvas_.LineTo(70, 70);
+  canvas_.Release();
+  EXPECT_EQ(At(0, 3), kInk);
+  EXPECT_EQ(At(63, 3), kInk);
+  EXPECT_EQ(At(47, 47), kInk);
+}
+
+TEST_F(CanvasTest, TextFillsItsCellsWithTheBrushAndDrawsGlyphsWithoutBlending) {
+  surface_.Fill(MapColor(surface_.Pixels(), RGB(40, 40, 40)));
+  canvas_.Brush.Color = clBlack;
+  canvas_.Font.Color = RGB(220, 10, 10);
+  canvas_.Font.Size = 8;
+  canvas_.Font.Bold = true;
+  canvas_.TextOut(2, 3, "www");
+  canvas_.Release();
+  int inkPixels = 0;
+  int right = 0;
+  int bottom = 0;
+  for (int y = 0; y < surface_.Height(); ++y) {
+    for (int x = 0; x < surface_.Width(); ++x) {
+      const TColor c = At(x, y);
+      if (c == RGB(40, 40, 40)) continue;
+      ASSERT_TRUE(c == clBlack || c == RGB(220, 10, 10)) << x << "," << y;
+      EXPECT_GE(x, 2);
+      EXPECT_GE(y, 3);
+      right = std::max(right, x);
+      bottom = std::max(bottom, y);
+      if (c != clBlack) ++inkPixels;
+    }
+  }
+  EXPECT_GT(inkPixels, 20);
+  EXPECT_GE(bottom - 3 + 1, 11) << "the cell is at least the 11-pixel character height";
+  EXPECT_LE(bottom - 3 + 1, 16);
+  EXPECT_GT(right - 2 + 1, 15) << "three bold w's";
+  // The cell box is solid: its corners show the brush.
+  EXPECT_EQ(At(2, 3), clBlack);
+  EXPECT_EQ(At(2, bottom), clBlack);
+}
+
+TEST(FontPixelSizeTest, EightPointsAreElevenPixelsAtNinetySixPixelsPerInch) {
+  EXPECT_EQ(FontPixelSize(8), 11);
+  EXPECT_EQ(FontPixelSize(9), 12);
+  EXPECT_EQ(FontPixelSize(12), 16);
+}
+
+TEST_F(CanvasTest, ARingIsAnOutlineInThePenColourInsideItsBox) {
+  canvas_.Brush.Style = TBrushStyle::Clear;
+  canvas_.Pen.Width = 2;
+  canvas_.Pen.Color = RGB(0, 0, 200);
+  canvas_.Ellipse(10, 10, 31, 31);  // columns and rows 10..30, radius 10 about (20, 20)
+  canvas_.Release();
+  for (const auto& [x, y] : Inked()) {
+    EXPECT_EQ(At(x, y), RGB(0, 0, 200));
+    EXPECT_GE(x, 9);
+    EXPECT_LE(x, 31);
+  }
+  EXPECT_EQ(At(20, 20), clBlack) << "a clear brush leaves the inside alone";
+  EXPECT_EQ(At(10, 20), RGB(0, 0, 200));
+  EXPECT_EQ(At(30, 20), RGB(0, 0, 200));
+  EXPECT_EQ(At(20, 10), RGB(0, 0, 200));
+}
+
+TEST_F(CanvasTest, ARefusedDrawingContextFailsTheFirstDrawingCall) {
+  surface_.SetRefuseDrawingContext(true);
+  try {
+    canvas_.MoveTo(0, 40);
+    ADD_FAILURE() << "drawing without a context";
+  } catch (const EPlatformError& error) {
+    EXPECT_STREQ(error.what(), "Canvas does not allow drawing");
+  }
+  EXPECT_FALSE(canvas_.HoldsContext());
+}
+
+TEST_F(CanvasTest, TheContextIsHeldUntilReleaseAndSettingsOutliveIt) {
+  canvas_.Pen.Color = kInk;
+  canvas_.MoveTo(5, 6);
+  EXPECT_TRUE(surface_.InUse());
+  surface_.Fill(MapColor(surface_.Pixels(), clWhite));  // waits: nothing happens
+  EXPECT_EQ(At(0, 0), clBlack);
+  canvas_.Release();
+  canvas_.Release();  // nothing attached: nothing happens
+  EXPECT_FALSE(surface_.InUse());
+  EXPECT_EQ(canvas_.Pen.Color, kInk);
+  EXPECT_EQ(canvas_.PenPos().x, 5);
+  EXPECT_EQ(&surface_.Canvas(), &canvas_);
+}
+
+TEST_F(CanvasTest, ATransparentBitmapSkipsExactlyItsWhitePixelsAndIsClipped) {
+  TBitmap bitmap;
+  bitmap.SetWidth(4);
+  bitmap.SetHeight(4);
+  bitmap.SetTransparent(true);
+  bitmap.SetTransparentColor(clWhite);
+  TCanvas& paint = bitmap.Canvas();
+  paint.Pen.Color = RGB(254, 255, 255);  // one step from white: must show
+  paint.MoveTo(0, 0);
+  paint.LineTo(4, 0);
+  paint.Release();
+  surface_.Fill(MapColor(surface_.Pixels(), kInk));
+  canvas_.Draw(-1, 10, bitmap);
+  canvas_.Draw(62, 20, bitmap);
+  canvas_.Release();
+  EXPECT_EQ(At(0, 10), RGB(254, 255, 255));
+  EXPECT_EQ(At(2, 10), RGB(254, 255, 255));
+  EXPECT_EQ(At(0, 11), kInk) << "white is skipped";
+  EXPECT_EQ(At(63, 20), RGB(254, 255, 255));
+}
+
+}  // namespace

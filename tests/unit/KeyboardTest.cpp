@@ -1,0 +1,76 @@
+// Which key strokes make a character, from SDL's key and text events.
+#include "platform/Keyboard.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct KeyCase {
+  const char* what;
+  SDL_Keycode key;
+  Uint16 modifiers;
+  const char* text;  // the text event SDL sends for it, or nullptr for none
+  bool character;
+};
+
+TEST(KeyboardTest, CharactersComeFromTheKeysALayoutTurnsIntoOne) {
+  const KeyCase cases[] = {
+      {"letter", SDLK_a, KMOD_NONE, "a", true},
+      {"capital", SDLK_a, KMOD_LSHIFT, "A", true},
+      {"digit", SDLK_5, KMOD_NONE, "5", true},
+      {"punctuation", SDLK_COMMA, KMOD_NONE, ",", true},
+      {"space", SDLK_SPACE, KMOD_NONE, " ", true},
+      {"keypad digit", SDLK_KP_7, KMOD_NUM, "7", true},
+      {"Enter", SDLK_RETURN, KMOD_NONE, nullptr, true},
+      {"keypad Enter", SDLK_KP_ENTER, KMOD_NONE, nullptr, true},
+      {"Escape", SDLK_ESCAPE, KMOD_NONE, nullptr, true},
+      {"Backspace", SDLK_BACKSPACE, KMOD_NONE, nullptr, true},
+      {"Ctrl+C", SDLK_c, KMOD_LCTRL, nullptr, true},
+      {"Ctrl+Shift+Z", SDLK_z, KMOD_RCTRL | KMOD_LSHIFT, nullptr, true},
+      {"AltGr+Q on a German layout", SDLK_q, KMOD_RALT, "@", true},
+      {"AltGr as level-3 shift", SDLK_e, KMOD_MODE, "\xE2\x82\xAC", true},
+      {"Tab", SDLK_TAB, KMOD_NONE, nullptr, false},
+      {"Shift+Tab", SDLK_TAB, KMOD_LSHIFT, nullptr, false},
+      {"cursor key", SDLK_LEFT, KMOD_NONE, nullptr, false},
+      {"function key", SDLK_F5, KMOD_NONE, nullptr, false},
+      {"Insert", SDLK_INSERT, KMOD_NONE, nullptr, false},
+      {"Delete", SDLK_DELETE, KMOD_NONE, nullptr, false},
+      {"Home", SDLK_HOME, KMOD_NONE, nullptr, false},
+      {"Page Down", SDLK_PAGEDOWN, KMOD_NONE, nullptr, false},
+      {"Shift alone", SDLK_LSHIFT, KMOD_LSHIFT, nullptr, false},
+      {"Ctrl alone", SDLK_LCTRL, KMOD_LCTRL, nullptr, false},
+      {"Alt alone", SDLK_LALT, KMOD_LALT, nullptr, false},
+      {"Alt+X", SDLK_x, KMOD_LALT, "x", false},
+      {"right Alt+X on a layout without AltGr", SDLK_x, KMOD_RALT, "x", false},
+      {"Alt+Shift+1", SDLK_1, KMOD_LALT | KMOD_LSHIFT, "!", false},
+      {"Alt+Enter", SDLK_RETURN, KMOD_LALT, nullptr, false},
+      {"Ctrl+1", SDLK_1, KMOD_LCTRL, "1", false},
+  };
+  for (const KeyCase& c : cases) {
+    TKeyTranslator keys;
+    SDL_Event down{};
+    down.type = SDL_KEYDOWN;
+    down.key.keysym.sym = c.key;
+    down.key.keysym.mod = c.modifiers;
+    char32_t made = keys.Translate(down);
+    if (c.text != nullptr) {
+      SDL_Event text{};
+      text.type = SDL_TEXTINPUT;
+      SDL_strlcpy(text.text.text, c.text, sizeof text.text.text);
+      const char32_t fromText = keys.Translate(text);
+      EXPECT_FALSE(made != 0 && fromText != 0) << c.what << ": one stroke, one character";
+      if (made == 0) made = fromText;
+    }
+    EXPECT_EQ(made != 0, c.character) << c.what;
+  }
+}
+
+TEST(KeyboardTest, EnterEscapeBackspaceAndCtrlLettersHaveTheirControlCodes) {
+  EXPECT_EQ(CharacterFromKeyDown(SDLK_RETURN, KMOD_NONE), U'\r');
+  EXPECT_EQ(CharacterFromKeyDown(SDLK_ESCAPE, KMOD_NONE), U'\x1b');
+  EXPECT_EQ(CharacterFromKeyDown(SDLK_BACKSPACE, KMOD_NONE), U'\b');
+  EXPECT_EQ(CharacterFromKeyDown(SDLK_c, KMOD_LCTRL), U'\x03');
+  EXPECT_EQ(CharacterFromText("\xC3\xA9", KMOD_NONE, SDLK_e), U'\u00E9');
+}
+
+}  // namespace
