@@ -60,6 +60,10 @@ int FontPixelSize(int points) {
 TCanvas::TCanvas(SDL_Surface* target, std::function<bool()> takeContext)
     : target_(target), takeContext_(std::move(takeContext)) {}
 
+TCanvas::~TCanvas() {
+  if (glyphs_ != nullptr) SDL_FreeSurface(glyphs_);
+}
+
 void TCanvas::RequireContext() {
   if (holdsContext_) return;
   if (takeContext_ && !takeContext_()) throw EPlatformError("Canvas does not allow drawing");
@@ -128,15 +132,27 @@ void TCanvas::Draw(int x, int y, TBitmap& bitmap) {
 void TCanvas::TextOut(int x, int y, const std::string& text) {
   RequireContext();
   if (text.empty()) return;
-  TTF_Font* font = FontOfSize(FontPixelSize(Font.Size));
-  // The face is bold already: a bold request needs no synthetic emboldening.
-  const SDL_Color ink{Font.Color.R, Font.Color.G, Font.Color.B, 255};
-  SDL_Surface* glyphs = TTF_RenderUTF8_Solid(font, text.c_str(), ink);
-  if (glyphs == nullptr) throw EPlatformError(std::string("Text cannot be drawn: ") + TTF_GetError());
-  SDL_Rect cells{x, y, glyphs->w, glyphs->h};
+  // A frame writes the same line every time: its glyphs are rendered once and
+  // reused while the text, size and colour stay the same.
+  const int pixels = FontPixelSize(Font.Size);
+  if (glyphs_ == nullptr || text != glyphsText_ || pixels != glyphsPixels_ ||
+      Font.Color != glyphsInk_) {
+    TTF_Font* font = FontOfSize(pixels);
+    // The face is bold already: a bold request needs no synthetic emboldening.
+    const SDL_Color ink{Font.Color.R, Font.Color.G, Font.Color.B, 255};
+    SDL_Surface* glyphs = TTF_RenderUTF8_Solid(font, text.c_str(), ink);
+    if (glyphs == nullptr) {
+      throw EPlatformError(std::string("Text cannot be drawn: ") + TTF_GetError());
+    }
+    if (glyphs_ != nullptr) SDL_FreeSurface(glyphs_);
+    glyphs_ = glyphs;
+    glyphsText_ = text;
+    glyphsPixels_ = pixels;
+    glyphsInk_ = Font.Color;
+  }
+  SDL_Rect cells{x, y, glyphs_->w, glyphs_->h};
   if (Brush.Style == TBrushStyle::Solid) SDL_FillRect(target_, &cells, MapColor(target_, Brush.Color));
-  SDL_BlitSurface(glyphs, nullptr, target_, &cells);
-  SDL_FreeSurface(glyphs);
+  SDL_BlitSurface(glyphs_, nullptr, target_, &cells);
 }
 
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {
@@ -162,7 +178,7 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
       // Signed distance from the path: exact for circles, first-order otherwise.
       double distance;
       if (rx == ry) {
-        distance = std::hypot(dx, dy) - rx;
+        distance = std::sqrt(dx * dx + dy * dy) - rx;
       } else {
         const double g = dx * dx / (rx * rx) + dy * dy / (ry * ry) - 1.0;
         const double gradient = 2.0 * std::hypot(dx / (rx * rx), dy / (ry * ry));

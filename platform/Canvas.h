@@ -49,6 +49,7 @@ class TCanvas {
  public:
   // `takeContext` answers whether the surface gives a drawing context now.
   explicit TCanvas(SDL_Surface* target, std::function<bool()> takeContext = nullptr);
+  ~TCanvas();
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
@@ -74,6 +75,11 @@ class TCanvas {
   std::function<bool()> takeContext_;
   bool holdsContext_ = false;
   SDL_Point position_{0, 0};
+  // The last line of text rendered, kept for the next TextOut of the same line.
+  SDL_Surface* glyphs_ = nullptr;
+  std::string glyphsText_;
+  int glyphsPixels_ = 0;
+  TColor glyphsInk_;
 };
 
 // A font's pixel size from its point size: rounded to the nearest pixel at

@@ -55,6 +55,10 @@ void TDXDraw::TakeDisplay() {
     if (found) wanted = mode;
   }
   if (!found) throw EPlatformError(modeError);
+  // Without a window manager nothing moves the window to the screen's origin
+  // when it goes full screen, and SDL ignores moves of a full-screen window:
+  // move it first.
+  SDL_SetWindowPosition(window, 0, 0);
   if (SDL_SetWindowDisplayMode(window, &wanted) != 0 ||
       SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) {
     LogSdlReason("switching the display mode");
@@ -67,8 +71,6 @@ void TDXDraw::TakeDisplay() {
     LogSdlReason("the display did not take the mode");
     throw EPlatformError(modeError);
   }
-  // Without a window manager SDL leaves the window at its old centre.
-  SDL_SetWindowPosition(window, 0, 0);
   MakeScreenTexture();
   surface_ = std::make_unique<TDirectDrawSurface>(SurfaceWidth, SurfaceHeight);
   ShowBlack();

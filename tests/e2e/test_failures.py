@@ -1,0 +1,84 @@
+"""Failures a user can meet: a bad preview handle, a display without 800x600."""
+import unittest
+
+from xharness import Saver, XServer, wait_until
+
+CAPTION = "Zorvane Screensaver"
+
+
+def message_box(server):
+    """The error box: a window with the application's caption, smaller than the saver's."""
+    boxes = [w for w in server.windows_named(CAPTION) if w[1] < 800]
+    return boxes[0][0] if boxes else None
+
+
+class BadPreviewHandleTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XServer().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.__exit__(None, None, None)
+
+    def test_reports_the_handle_and_ends_with_status_1_once_the_box_is_closed(self):
+        for handle, text in (("abc", "'abc' is not a valid integer value."),
+                             ("-5", "Range check error.")):
+            with self.subTest(handle=handle), Saver(self.x, "/p", handle) as saver:
+                box = wait_until(lambda: message_box(self.x), 10, "the error box")
+                self.assertIn(text, saver.stderr())
+                self.assertTrue(saver.running(), "the box holds the program until it is closed")
+                self.assertEqual(self.x.mode(), (1024, 768))
+                self.x.xdotool("key", "--window", box, "Return")
+                self.assertEqual(saver.wait_exit(), 1)
+                self.assertEqual(self.x.mode(), (1024, 768))
+
+
+class NoSuchModeTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XServer(with_800x600=False).__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.__exit__(None, None, None)
+
+    def test_says_so_keeps_the_desktop_mode_and_keeps_running(self):
+        self.assertFalse(self.x.offers_mode(800, 600))
+        with Saver(self.x) as saver:
+            box = wait_until(lambda: message_box(self.x), 10, "the error box")
+            # The text ends in ")": no full stop is added.
+            self.assertIn("Display mode cannot be changed (800x600 32bit)\n", saver.stderr())
+            self.assertEqual(self.x.mode(), (1024, 768))
+            self.x.xdotool("mousemove", "512", "384")  # over the saver's window, for the keys
+            self.x.xdotool("key", "--window", box, "Return")
+            wait_until(lambda: message_box(self.x) is None, 5, "the box to close")
+            self.assertTrue(saver.running())
+            self.assertEqual(self.x.mode(), (1024, 768))
+
+            # Frames run without a picture; once ten have passed a key ends it.
+            def ended_by_key():
+                self.x.xdotool("key", "space")
+                return not saver.running()
+
+            wait_until(ended_by_key, 10, "a key to end the saver", interval=0.1)
+            self.assertEqual(saver.wait_exit(), 0)
+            self.assertEqual(self.x.mode(), (1024, 768))
+
+
+class NoDisplayTest(unittest.TestCase):
+    def test_says_there_is_no_display_and_fails(self):
+        import os
+        import subprocess
+        from xharness import ZORVANE
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY",
+                                                                 "SDL_VIDEODRIVER")}
+        result = subprocess.run([ZORVANE], env=env, capture_output=True, timeout=10)
+        self.assertNotEqual(result.returncode, 0)
+        lines = result.stderr.decode().strip().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("cannot open the display", lines[0])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,88 @@
+"""Ending on user input, with real XTest events on a real X server."""
+import unittest
+
+from xharness import Saver, XServer
+
+# Keys that make a character end the saver once it is armed.
+ENDING_KEYS = ["a", "shift+z", "5", "comma", "space", "Return", "KP_Enter", "Escape",
+               "BackSpace", "ctrl+c"]
+# Keys that make no character leave it running.
+HARMLESS_KEYS = ["Tab", "shift+Tab", "Left", "Up", "Down", "Right", "F1", "F5", "Insert",
+                 "Delete", "Home", "End", "Prior", "Next", "Shift_L", "Control_L", "Alt_L",
+                 "alt+x", "alt+Return"]
+
+
+class InputTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XServer().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.__exit__(None, None, None)
+
+    def setUp(self):
+        self.assertEqual(self.x.mode(), (1024, 768))
+        self.x.run("setxkbmap", "us")
+        # Pointer at the origin, so the saver's first pointer position is known.
+        self.x.xdotool("mousemove", "0", "0")
+
+    def armed_saver(self):
+        saver = Saver(self.x)
+        saver.wait_armed()
+        return saver
+
+    def assert_still_running(self, saver):
+        # Input is handled between frames: a few more frames mean it was seen.
+        saver.wait_frames(5)
+        self.assertTrue(saver.running())
+
+    def assert_ended(self, saver):
+        self.assertEqual(saver.wait_exit(), 0)
+        self.assertEqual(self.x.mode(), (1024, 768))
+
+    def test_keys_that_make_no_character_leave_it_running(self):
+        with self.armed_saver() as saver:
+            for key in HARMLESS_KEYS:
+                self.x.xdotool("key", key)
+            self.assert_still_running(saver)
+            self.x.xdotool("key", "q")
+            self.assert_ended(saver)
+
+    def test_each_character_key_ends_it(self):
+        for key in ENDING_KEYS:
+            with self.subTest(key=key), self.armed_saver() as saver:
+                self.x.xdotool("key", key)
+                self.assert_ended(saver)
+
+    def test_a_character_made_with_altgr_ends_it(self):
+        self.x.run("setxkbmap", "de")
+        with self.armed_saver() as saver:
+            self.x.xdotool("key", "ISO_Level3_Shift+q")  # '@' on a German layout
+            self.assert_ended(saver)
+
+    def test_a_pointer_move_ends_it_only_beyond_four_pixels(self):
+        with self.armed_saver() as saver:
+            self.x.xdotool("mousemove_relative", "3", "1")
+            self.assert_still_running(saver)
+            self.x.xdotool("mousemove_relative", "3", "2")
+            self.assert_ended(saver)
+
+    def test_a_click_without_movement_leaves_it_running(self):
+        with self.armed_saver() as saver:
+            self.x.xdotool("click", "1")
+            self.x.xdotool("click", "3")
+            self.assert_still_running(saver)
+
+    def test_input_before_arming_is_ignored(self):
+        with Saver(self.x) as saver:
+            saver.wait_full_screen()
+            # Sent before the first frames have been seen on screen: the key may
+            # land in any of frames 0 to 10, none of which are armed.
+            self.x.xdotool("key", "a")
+            saver.wait_frames(12)
+            self.assertTrue(saver.running())
+
+
+if __name__ == "__main__":
+    unittest.main()

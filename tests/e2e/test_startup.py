@@ -1,0 +1,74 @@
+"""The saver from the outside: run modes, the picture, the screen mode, signals."""
+import signal
+import time
+import unittest
+
+from xharness import Saver, XServer, wait_until
+
+GRID = (40, 40, 40)
+BLACK = (0, 0, 0)
+
+
+class StartupTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XServer().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.__exit__(None, None, None)
+
+    def setUp(self):
+        self.assertEqual(self.x.mode(), (1024, 768))
+        self.assertTrue(self.x.offers_mode(800, 600))
+
+    def assert_desktop_mode_back(self):
+        self.assertEqual(self.x.mode(), (1024, 768))
+
+    def test_runs_full_screen_with_zero_one_or_three_arguments(self):
+        for args in ([], ["/s"], ["/p", "1", "2"]):
+            with self.subTest(args=args), Saver(self.x, *args) as saver:
+                saver.wait_full_screen()
+                saver.wait_frames(2)
+                shot = self.x.screenshot()
+                self.assertEqual((shot.width, shot.height), (800, 600))
+                # Balls may pass over any point; a grid point and a black one
+                # that both stay clear in three pictures in a row are what we want.
+                self.assert_grid_visible(saver)
+                saver.signal(signal.SIGTERM)
+                self.assertEqual(saver.wait_exit(), 0)
+                self.assert_desktop_mode_back()
+
+    def assert_grid_visible(self, saver):
+        for _ in range(20):
+            shot = self.x.screenshot()
+            if shot.pixel(40, 0) == GRID and shot.pixel(0, 0) == BLACK:
+                return
+            saver.wait_frames(1)
+        self.fail("no grid at (40, 0) with black at (0, 0) in 20 pictures")
+
+    def test_ends_and_gives_the_mode_back_on_sigterm_and_sigint(self):
+        for number in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=number.name), Saver(self.x) as saver:
+                saver.wait_full_screen()
+                saver.wait_frames(1)
+                saver.signal(number)
+                self.assertEqual(saver.wait_exit(), 0)
+                self.assert_desktop_mode_back()
+
+    def test_a_preview_request_ends_at_once_without_touching_the_mode(self):
+        for handle in ("12345", "0"):
+            with self.subTest(handle=handle):
+                started = time.monotonic()
+                with Saver(self.x, "/p", handle) as saver:
+                    modes = set()
+                    wait_until(lambda: modes.add(self.x.mode()) or not saver.running(), 2,
+                               "the preview to end by itself")
+                    self.assertEqual(saver.wait_exit(0), 0)
+                self.assertLess(time.monotonic() - started, 2.5)
+                self.assertEqual(modes - {None}, {(1024, 768)})
+                self.assert_desktop_mode_back()
+
+
+if __name__ == "__main__":
+    unittest.main()

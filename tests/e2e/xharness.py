@@ -1,0 +1,286 @@
+"""A real X server for the saver to run on, and ways to drive and watch it.
+
+XServer starts Xorg with the dummy video driver: a real X server whose screen
+lives in memory, with a 1024x768 desktop and, unless told otherwise, an
+800x600 mode to switch to (RandR mode switching really happens). Input comes
+through XTest (xdotool), pixels through xwd, modes through xrandr. Every
+process is started here and stopped by its own process id.
+
+Every wait is for a condition, with a deadline.
+"""
+import hashlib
+import os
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+
+ZORVANE = os.environ.get("ZORVANE", "zorvane")
+
+# A 1024x768 desktop; the 800x600 mode is offered only when asked for.
+_XORG_CONF = """\
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+  Option "BlankTime" "0"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 16384
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync {hsync}
+  VertRefresh {vrefresh}
+  Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
+{extra_modeline}EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes {modes}
+    Virtual 1024 768
+  EndSubSection
+EndSection
+"""
+
+
+def wait_until(condition, timeout, what, interval=0.02):
+    """Polls `condition` until it returns something true; fails after `timeout` s."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out after %.1f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+class Screenshot:
+    """The root window's pixels, read from xwd's output (ZPixmap, 24 or 32 bits a pixel)."""
+
+    def __init__(self, data):
+        header = struct.unpack(">25I", data[:100])
+        header_size, self.width, self.height = header[0], header[4], header[5]
+        self._byte_order = header[7]
+        self._bits_per_pixel = header[11]
+        self._bytes_per_line = header[12]
+        self._masks = header[14:17]
+        colours = header[19]
+        self._pixels = data[header_size + 12 * colours:]
+        if self._bits_per_pixel not in (24, 32):
+            raise AssertionError("expected 24 or 32 bits a pixel, got %d" % self._bits_per_pixel)
+        self._bytes = self._bits_per_pixel // 8
+
+    def pixel(self, x, y):
+        offset = y * self._bytes_per_line + self._bytes * x
+        word = self._pixels[offset:offset + self._bytes]
+        value = int.from_bytes(word, "little" if self._byte_order == 0 else "big")
+        return tuple((value & mask) >> ((mask & -mask).bit_length() - 1) for mask in self._masks)
+
+    def write_png(self, path):
+        """Writes the picture as an 8-bit RGB PNG (zlib only, no other library)."""
+        import zlib
+        rows = bytearray()
+        for y in range(self.height):
+            rows.append(0)
+            for x in range(self.width):
+                rows.extend(self.pixel(x, y))
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body +
+                    struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n")
+            f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)))
+            f.write(chunk(b"IDAT", zlib.compress(bytes(rows), 6)))
+            f.write(chunk(b"IEND", b""))
+
+
+class XServer:
+    """Xorg on a display number of its own choosing, stopped by its process id."""
+
+    def __init__(self, with_800x600=True):
+        self.with_800x600 = with_800x600
+        self.dir = tempfile.mkdtemp(prefix="zorvane-x-")
+        self.process = None
+        self.display = None
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def start(self):
+        if self.with_800x600:
+            conf = _XORG_CONF.format(
+                hsync="30.0-70.0", vrefresh="50.0-75.0", modes='"1024x768" "800x600"',
+                extra_modeline='  Modeline "800x600" 38.25 800 832 912 1024 600 603 607 624 -hsync +vsync\n')
+        else:
+            # Sync ranges that only the 1024x768 line meets, so no 800x600 mode is
+            # offered, not even one of the driver's built-in ones.
+            conf = _XORG_CONF.format(hsync="48.2-48.5", vrefresh="59.9-60.1", modes='"1024x768"',
+                                     extra_modeline="")
+        conf_path = os.path.join(self.dir, "xorg.conf")
+        with open(conf_path, "w") as f:
+            f.write(conf)
+        empty = os.path.join(self.dir, "conf.d")
+        os.makedirs(empty, exist_ok=True)
+        read_fd, write_fd = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xorg", "-displayfd", str(write_fd), "-config", conf_path, "-configdir", empty,
+             "-noreset", "-nolisten", "tcp", "-novtswitch", "-sharevts",
+             "-logfile", os.path.join(self.dir, "xorg.log")],
+            pass_fds=(write_fd,), stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.dir, "xorg.err"), "w"))
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + 30
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                if time.monotonic() > deadline or self.process.poll() is not None:
+                    self.stop()
+                    raise AssertionError("Xorg did not start; see " + self.dir)
+                byte = pipe.read(1)
+                if not byte:
+                    continue
+                number += byte
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("SDL_VIDEODRIVER", None)
+        wait_until(lambda: self.mode() is not None, 10, "the X server to answer")
+
+    def stop(self):
+        if self.process is not None and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.process = None
+
+    def run(self, *args, check=True):
+        result = subprocess.run(list(args), env=self.env, capture_output=True, text=False,
+                                timeout=30)
+        if check and result.returncode != 0:
+            raise AssertionError("%s failed: %s" % (args, result.stderr.decode(errors="replace")))
+        return result
+
+    def mode(self):
+        """The screen's current (width, height), or None if the server does not answer."""
+        result = self.run("xrandr", "--current", check=False)
+        if result.returncode != 0:
+            return None
+        first = result.stdout.decode().splitlines()[0]
+        current = first.split("current", 1)[1].split(",", 1)[0].split("x")
+        return int(current[0]), int(current[1])
+
+    def offers_mode(self, width, height):
+        lines = self.run("xrandr", "--current").stdout.decode().splitlines()
+        return any(line.split() and line.split()[0] == "%dx%d" % (width, height) for line in lines[1:])
+
+    def raw_screen(self):
+        return self.run("xwd", "-root", "-silent").stdout
+
+    def screenshot(self):
+        return Screenshot(self.raw_screen())
+
+    def xdotool(self, *args):
+        self.run("xdotool", *args)
+
+    def windows_named(self, name):
+        """(id, width, height) of every window with this name, from xwininfo's tree."""
+        found = []
+        tree = self.run("xwininfo", "-root", "-tree").stdout.decode(errors="replace")
+        for line in tree.splitlines():
+            line = line.strip()
+            if not line.startswith("0x") or ('"%s"' % name) not in line:
+                continue
+            geometry = line.rsplit(")", 1)[-1].split()[0]  # WxH+X+Y
+            size = geometry.split("+")[0].split("x")
+            found.append((line.split()[0], int(size[0]), int(size[1])))
+        return found
+
+
+class Saver:
+    """The real saver binary on an XServer."""
+
+    def __init__(self, server, *args):
+        self.server = server
+        self.stderr_path = os.path.join(server.dir, "saver-%d.err" % time.monotonic_ns())
+        self._stderr = open(self.stderr_path, "wb")
+        self.process = subprocess.Popen([ZORVANE, *args], env=server.env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=self._stderr)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def stop(self):
+        """Ends a saver still running as a session would (SIGTERM), so it gives
+        the screen mode back; SIGKILL only if it does not go."""
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self._stderr.close()
+
+    def running(self):
+        return self.process.poll() is None
+
+    def wait_exit(self, timeout=5):
+        """The exit status, once the saver has ended by itself."""
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the saver did not end within %.1f s" % timeout)
+
+    def signal(self, number):
+        self.process.send_signal(number)
+
+    def stderr(self):
+        self._stderr.flush()
+        with open(self.stderr_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def wait_full_screen(self, timeout=10):
+        wait_until(lambda: self.server.mode() == (800, 600) or not self.running(), timeout,
+                   "the switch to 800x600")
+        if not self.running():
+            raise AssertionError("the saver ended early: " + self.stderr())
+
+    def wait_frames(self, count, timeout=15):
+        """Waits until the picture has changed `count` times: at least that many frames ran."""
+        changes = 0
+        last = hashlib.sha1(self.server.raw_screen()).digest()
+        deadline = time.monotonic() + timeout
+        while changes < count:
+            if not self.running():
+                raise AssertionError("the saver ended while frames were awaited: " + self.stderr())
+            if time.monotonic() > deadline:
+                raise AssertionError("only %d of %d frames seen" % (changes, count))
+            current = hashlib.sha1(self.server.raw_screen()).digest()
+            if current != last:
+                changes += 1
+                last = current
+
+    def wait_armed(self):
+        """Well past the tenth frame: the exit is armed."""
+        self.wait_full_screen()
+        self.wait_frames(12)
