@@ -17,22 +17,36 @@ extern "C" const unsigned long long zorvane_font_size;
 
 namespace {
 
-// Opened once per pixel size and kept for the life of the process.
+// Opened once per pixel size and kept until the process ends.
+class FontCache {
+ public:
+  ~FontCache() {
+    for (auto& [pixels, font] : fonts_) TTF_CloseFont(font);
+    if (!fonts_.empty()) TTF_Quit();
+  }
+
+  TTF_Font* OfSize(int pixels) {
+    if (auto it = fonts_.find(pixels); it != fonts_.end()) return it->second;
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+      throw EPlatformError(std::string("Font cannot be loaded: ") + TTF_GetError());
+    }
+    SDL_RWops* data = SDL_RWFromConstMem(zorvane_font_data, static_cast<int>(zorvane_font_size));
+    TTF_Font* font = data != nullptr ? TTF_OpenFontRW(data, 1, pixels) : nullptr;
+    if (font == nullptr) {
+      throw EPlatformError(std::string("Font cannot be loaded: ") + TTF_GetError());
+    }
+    TTF_SetFontHinting(font, TTF_HINTING_MONO);  // crisp one-bit glyphs at 11 pixels
+    fonts_.emplace(pixels, font);
+    return font;
+  }
+
+ private:
+  std::map<int, TTF_Font*> fonts_;
+};
+
 TTF_Font* FontOfSize(int pixels) {
-  static std::map<int, TTF_Font*> fonts;
-  if (auto it = fonts.find(pixels); it != fonts.end()) return it->second;
-  if (TTF_WasInit() == 0 && TTF_Init() != 0) {
-    throw EPlatformError(std::string("Font cannot be loaded: ") + TTF_GetError());
-  }
-  SDL_RWops* data = SDL_RWFromConstMem(zorvane_font_data, static_cast<int>(zorvane_font_size));
-  TTF_Font* font = data != nullptr ? TTF_OpenFontRW(data, 1, pixels) : nullptr;
-  if (font == nullptr) {
-    throw EPlatformError(std::string("Font cannot be loaded: ") + TTF_GetError());
-  }
-  // The embedded face is already the bold cut; the bitmap glyphs need no hinting tricks.
-  TTF_SetFontHinting(font, TTF_HINTING_MONO);
-  fonts.emplace(pixels, font);
-  return font;
+  static FontCache cache;
+  return cache.OfSize(pixels);
 }
 
 // Locks a surface for direct pixel access for as long as it lives.
