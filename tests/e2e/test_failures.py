@@ -1,7 +1,9 @@
-"""Failures a user can meet: a bad preview handle, a display without 800x600."""
+"""Failures a user can meet: a bad preview handle, a display without 800x600, no display."""
+import os
+import subprocess
 import unittest
 
-from xharness import Saver, XServer, wait_until
+from xharness import ZORVANE, Saver, ServerTestCase, wait_until
 
 CAPTION = "Zorvane Screensaver"
 
@@ -12,15 +14,7 @@ def message_box(server):
     return boxes[0][0] if boxes else None
 
 
-class BadPreviewHandleTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.x = XServer().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.__exit__(None, None, None)
-
+class BadPreviewHandleTest(ServerTestCase):
     def test_reports_the_handle_and_ends_with_status_1_once_the_box_is_closed(self):
         for handle, text in (("abc", "'abc' is not a valid integer value."),
                              ("-5", "Range check error.")):
@@ -34,14 +28,8 @@ class BadPreviewHandleTest(unittest.TestCase):
                 self.assertEqual(self.x.mode(), (1024, 768))
 
 
-class NoSuchModeTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.x = XServer(with_800x600=False).__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.__exit__(None, None, None)
+class NoSuchModeTest(ServerTestCase):
+    with_800x600 = False
 
     def test_says_so_keeps_the_desktop_mode_and_keeps_running(self):
         self.assertFalse(self.x.offers_mode(800, 600))
@@ -68,9 +56,6 @@ class NoSuchModeTest(unittest.TestCase):
 
 class NoDisplayTest(unittest.TestCase):
     def test_says_there_is_no_display_and_fails(self):
-        import os
-        import subprocess
-        from xharness import ZORVANE
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY",
                                                                  "SDL_VIDEODRIVER")}
         result = subprocess.run([ZORVANE], env=env, capture_output=True, timeout=10)

@@ -1,7 +1,7 @@
 """Ending on user input, with real XTest events on a real X server."""
 import unittest
 
-from xharness import Saver, XServer
+from xharness import Saver, ServerTestCase
 
 # Keys that make a character end the saver once it is armed.
 ENDING_KEYS = ["a", "shift+z", "5", "comma", "space", "Return", "KP_Enter", "Escape",
@@ -12,15 +12,7 @@ HARMLESS_KEYS = ["Tab", "shift+Tab", "Left", "Up", "Down", "Right", "F1", "F5", 
                  "alt+x", "alt+Return"]
 
 
-class InputTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.x = XServer().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.__exit__(None, None, None)
-
+class InputTest(ServerTestCase):
     def setUp(self):
         self.assertEqual(self.x.mode(), (1024, 768))
         self.x.run("setxkbmap", "us")

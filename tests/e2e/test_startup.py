@@ -3,21 +3,13 @@ import signal
 import time
 import unittest
 
-from xharness import Saver, XServer, wait_until
+from xharness import Saver, ServerTestCase, wait_until
 
 GRID = (40, 40, 40)
 BLACK = (0, 0, 0)
 
 
-class StartupTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.x = XServer().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.__exit__(None, None, None)
-
+class StartupTest(ServerTestCase):
     def setUp(self):
         self.assertEqual(self.x.mode(), (1024, 768))
         self.assertTrue(self.x.offers_mode(800, 600))

@@ -15,6 +15,7 @@ import struct
 import subprocess
 import tempfile
 import time
+import unittest
 
 ZORVANE = os.environ.get("ZORVANE", "zorvane")
 
@@ -61,6 +62,17 @@ def wait_until(condition, timeout, what, interval=0.02):
         if time.monotonic() > deadline:
             raise AssertionError("timed out after %.1f s waiting for %s" % (timeout, what))
         time.sleep(interval)
+
+
+def stop_process(process, grace=10):
+    """Asks a process to end (SIGTERM) and waits; SIGKILL if it does not go."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(grace)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
 
 
 class Screenshot:
@@ -161,13 +173,8 @@ class XServer:
         wait_until(lambda: self.mode() is not None, 10, "the X server to answer")
 
     def stop(self):
-        if self.process is not None and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        if self.process is not None:
+            stop_process(self.process)
         self.process = None
 
     def run(self, *args, check=True):
@@ -231,14 +238,8 @@ class Saver:
 
     def stop(self):
         """Ends a saver still running as a session would (SIGTERM), so it gives
-        the screen mode back; SIGKILL only if it does not go."""
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        the screen mode back."""
+        stop_process(self.process)
         self._stderr.close()
 
     def running(self):
@@ -284,3 +285,17 @@ class Saver:
         """Well past the tenth frame: the exit is armed."""
         self.wait_full_screen()
         self.wait_frames(12)
+
+
+class ServerTestCase(unittest.TestCase):
+    """Tests that share one X server, started for the class and stopped after it."""
+
+    with_800x600 = True
+
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XServer(with_800x600=cls.with_800x600).__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.__exit__(None, None, None)

@@ -14,10 +14,7 @@ class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProgramState();
-    MakeSprites();
-    PaintRedSprite();
-    PaintGreenSprite();
-    PaintBlueSprite();
+    MakeAndPaintSprites();
     form_.MDXDraw = std::make_unique<TDXDraw>(800, 600);
     MForm = &form_;
     // All ten balls stacked out of the way, moving nowhere unless a test says so.

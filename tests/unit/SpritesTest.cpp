@@ -9,10 +9,7 @@ class SpritesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProgramState();
-    MakeSprites();
-    PaintRedSprite();
-    PaintGreenSprite();
-    PaintBlueSprite();
+    MakeAndPaintSprites();
   }
   void TearDown() override { ResetProgramState(); }
 };

@@ -67,6 +67,13 @@ class ScriptedDraws {
   std::vector<int> ranges_;
 };
 
+inline void MakeAndPaintSprites() {
+  MakeSprites();
+  PaintRedSprite();
+  PaintGreenSprite();
+  PaintBlueSprite();
+}
+
 // A bitmap's pixel. Once drawn, a transparent bitmap is held run-length
 // encoded, so its pixels are readable only while locked.
 inline TColor BitmapPixel(TBitmap& bitmap, int x, int y) {
