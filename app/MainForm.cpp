@@ -21,6 +21,8 @@ void TMForm::Loaded() {
   ClientWidth = D::kClientWidth;
   ClientHeight = D::kClientHeight;
   Color = RGB(D::kColor[0], D::kColor[1], D::kColor[2]);
+  Borderless = D::kBorderless;
+  CentreOnScreen = D::kCentreOnScreen;
   IconPixels = MakeIcon();
   IconSize = kIconSize;
 

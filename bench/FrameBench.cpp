@@ -46,7 +46,8 @@ void Floor(benchmark::State& state) {
   for (auto _ : state) {
     SDL_FillRect(target, nullptr, 0);
     for (int k = 0; k < BallCount; ++k) {
-      SDL_Rect where{static_cast<int>(BallX[k]), static_cast<int>(BallY[k]), kSpriteSize, kSpriteSize};
+      SDL_Rect where{static_cast<int>(BallX[k]), static_cast<int>(BallY[k]), kSpriteSize,
+                     kSpriteSize};
       SDL_BlitSurface(sprites[BallColor[k]]->Surface(), nullptr, target, &where);
     }
     benchmark::DoNotOptimize(target->pixels);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,6 +29,10 @@ void TApplication::Initialize() {
                  driver, display != nullptr ? display : "unset", SDL_GetError());
     std::exit(EXIT_FAILURE);
   }
+  // SDL turns SIGINT and SIGTERM into a quit request. A closed terminal sends
+  // SIGHUP, whose default would end the process with the screen still in the
+  // saver's mode: pass it on as SIGTERM so the normal shutdown runs.
+  std::signal(SIGHUP, [](int) { std::raise(SIGTERM); });
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
@@ -147,9 +152,7 @@ int TApplication::Finish() {
 
 void TApplication::AddIdleClient(TIdleClient* client) { idleClients_.push_back(client); }
 
-void TApplication::RemoveIdleClient(TIdleClient* client) {
-  std::erase(idleClients_, client);
-}
+void TApplication::RemoveIdleClient(TIdleClient* client) { std::erase(idleClients_, client); }
 
 void TApplication::Reset() {
   mainForm_.reset();

@@ -36,8 +36,9 @@ void TBitmap::SetTransparentColor(TColor color) {
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format) {
-  const std::uint32_t wanted =
-      format == TPixelFormat::Bits24 ? static_cast<std::uint32_t>(SDL_PIXELFORMAT_RGB24) : ScreenPixelFormat();
+  const std::uint32_t wanted = format == TPixelFormat::Bits24
+                                   ? static_cast<std::uint32_t>(SDL_PIXELFORMAT_RGB24)
+                                   : ScreenPixelFormat();
   if (wanted == format_) return;
   format_ = wanted;
   if (surface_ == nullptr) return;

@@ -67,9 +67,7 @@ class PixelLock {
 
 }  // namespace
 
-int FontPixelSize(int points) {
-  return (points * kLogicalPixelsPerInch + 36) / 72;
-}
+int FontPixelSize(int points) { return (points * kLogicalPixelsPerInch + 36) / 72; }
 
 TCanvas::TCanvas(SDL_Surface* target, std::function<bool()> takeContext)
     : target_(target), takeContext_(std::move(takeContext)) {}
@@ -165,7 +163,8 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     glyphsInk_ = Font.Color;
   }
   SDL_Rect cells{x, y, glyphs_->w, glyphs_->h};
-  if (Brush.Style == TBrushStyle::Solid) SDL_FillRect(target_, &cells, MapColor(target_, Brush.Color));
+  if (Brush.Style == TBrushStyle::Solid)
+    SDL_FillRect(target_, &cells, MapColor(target_, Brush.Color));
   SDL_BlitSurface(glyphs_, nullptr, target_, &cells);
 }
 

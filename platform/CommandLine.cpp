@@ -28,7 +28,9 @@ std::string ParamStr(int index) {
 }
 
 int StrToInt(const std::string& text) {
-  const auto invalid = [&text] { return EConvertError("'" + text + "' is not a valid integer value"); };
+  const auto invalid = [&text] {
+    return EConvertError("'" + text + "' is not a valid integer value");
+  };
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -43,7 +45,8 @@ int StrToInt(const std::string& text) {
   }
   if (i == text.size()) throw invalid();
   // Decimal: up to 2^31 - 1, or 2^31 with a minus. Hexadecimal: a 32-bit word.
-  const std::uint64_t limit = base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+  const std::uint64_t limit =
+      base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
   std::uint64_t value = 0;
   for (; i < text.size(); ++i) {
     const int digit = HexDigit(text[i]);

@@ -14,7 +14,8 @@ TForm::~TForm() {
 void TForm::CreateWindow() {
   if (window_ != nullptr || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
   window_ = SDL_CreateWindow(Caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                             ClientWidth, ClientHeight, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+                             ClientWidth, ClientHeight,
+                             SDL_WINDOW_HIDDEN | (Borderless ? SDL_WINDOW_BORDERLESS : 0));
   if (window_ == nullptr) return;  // Show() has nothing to show; components report their own needs
   if (!IconPixels.empty() && IconSize > 0) {
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -30,7 +31,7 @@ void TForm::Show() {
   if (window_ == nullptr || shown_) return;
   // Centre on the desktop as it is now, before any component changes the mode.
   SDL_DisplayMode desktop;
-  if (SDL_GetCurrentDisplayMode(0, &desktop) == 0) {
+  if (CentreOnScreen && SDL_GetCurrentDisplayMode(0, &desktop) == 0) {
     SDL_SetWindowPosition(window_, std::max(0, (desktop.w - ClientWidth) / 2),
                           std::max(0, (desktop.h - ClientHeight) / 2));
   }

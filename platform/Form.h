@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/Application.h"
-#include "platform/Keyboard.h"
 #include "platform/Graphics.h"
+#include "platform/Keyboard.h"
 
 class TComponent;
 
@@ -37,6 +37,8 @@ class TForm : public TObject {
   int ClientWidth = 0;
   int ClientHeight = 0;
   TColor Color = clBlack;
+  bool Borderless = false;
+  bool CentreOnScreen = false;            // at the first showing, on the desktop as it is then
   std::vector<std::uint32_t> IconPixels;  // 32 x 32, ARGB8888, empty for none
   int IconSize = 0;
 

@@ -44,7 +44,9 @@ void ClearAndDrawGrid(TDXDraw& display) {
   }
 }
 
-void DrawRedBall(TDXDraw& display, double x, double y) { DrawSprite(display, RedSprite.get(), x, y); }
+void DrawRedBall(TDXDraw& display, double x, double y) {
+  DrawSprite(display, RedSprite.get(), x, y);
+}
 void DrawGreenBall(TDXDraw& display, double x, double y) {
   DrawSprite(display, GreenSprite.get(), x, y);
 }

@@ -26,7 +26,6 @@ inline constexpr int kSurfaceHeight = 600;
 inline constexpr int kModeWidth = 800;
 inline constexpr int kModeHeight = 600;
 inline constexpr int kModeBitCount = 32;
-inline constexpr bool kFullScreen = true;
 inline constexpr bool kWaitVBlank = true;
 
 // The frame timer.

@@ -23,9 +23,16 @@ constexpr int kMaxDrawsPerBall = 10000;
 // Ten spots more than 150 pixels apart and from (0, 0), inside the placement
 // area: the way out when the balls placed so far leave no room at all.
 constexpr std::array<std::pair<int, int>, BallCount> kFallbackSpots{{
-    {240, 10}, {470, 10}, {699, 10},
-    {10, 255}, {240, 255}, {470, 255}, {699, 255},
-    {10, 499}, {240, 499}, {470, 499},
+    {240, 10},
+    {470, 10},
+    {699, 10},
+    {10, 255},
+    {240, 255},
+    {470, 255},
+    {699, 255},
+    {10, 499},
+    {240, 499},
+    {470, 499},
 }};
 
 double SquaredDistance(double x1, double y1, double x2, double y2) {

@@ -121,8 +121,8 @@ bool LoadBalls(const std::string& path, std::string& error) {
     ++count;
   }
   if (count != BallCount) {
-    error = path + ": expected " + std::to_string(BallCount) + " lines, found " +
-            std::to_string(count);
+    error =
+        path + ": expected " + std::to_string(BallCount) + " lines, found " + std::to_string(count);
     return false;
   }
   return true;

@@ -38,6 +38,12 @@ class NoSuchModeTest(ServerTestCase):
             # The text ends in ")": no full stop is added.
             self.assertIn("Display mode cannot be changed (800x600 32bit)\n", saver.stderr())
             self.assertEqual(self.x.mode(), (1024, 768))
+            # The saver's own window: borderless, 800x602, centred on the desktop,
+            # with the program's 32x32 icon.
+            windows = [w for w in self.x.windows_named(CAPTION) if w[1] == 800]
+            self.assertEqual([w[1:] for w in windows], [(800, 602, 112, 83)])
+            icon = self.x.run("xprop", "-id", windows[0][0], "_NET_WM_ICON").stdout.decode()
+            self.assertIn("Icon (32 x 32)", icon)
             self.x.xdotool("mousemove", "512", "384")  # over the saver's window, for the keys
             self.x.xdotool("key", "--window", box, "Return")
             wait_until(lambda: message_box(self.x) is None, 5, "the box to close")

@@ -39,8 +39,8 @@ class StartupTest(ServerTestCase):
             saver.wait_frames(1)
         self.fail("no grid at (40, 0) with black at (0, 0) in 20 pictures")
 
-    def test_ends_and_gives_the_mode_back_on_sigterm_and_sigint(self):
-        for number in (signal.SIGTERM, signal.SIGINT):
+    def test_ends_and_gives_the_mode_back_on_sigterm_sigint_and_sighup(self):
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             with self.subTest(signal=number.name), Saver(self.x) as saver:
                 saver.wait_full_screen()
                 saver.wait_frames(1)

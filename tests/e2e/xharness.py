@@ -10,6 +10,7 @@ Every wait is for a condition, with a deadline.
 """
 import hashlib
 import os
+import re
 import signal
 import struct
 import subprocess
@@ -149,12 +150,14 @@ class XServer:
         empty = os.path.join(self.dir, "conf.d")
         os.makedirs(empty, exist_ok=True)
         read_fd, write_fd = os.pipe()
+        errors = open(os.path.join(self.dir, "xorg.err"), "w")
         self.process = subprocess.Popen(
             ["Xorg", "-displayfd", str(write_fd), "-config", conf_path, "-configdir", empty,
              "-noreset", "-nolisten", "tcp", "-novtswitch", "-sharevts",
              "-logfile", os.path.join(self.dir, "xorg.log")],
             pass_fds=(write_fd,), stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.dir, "xorg.err"), "w"))
+            stdout=subprocess.DEVNULL, stderr=errors)
+        errors.close()
         os.close(write_fd)
         number = b""
         deadline = time.monotonic() + 30
@@ -207,16 +210,15 @@ class XServer:
         self.run("xdotool", *args)
 
     def windows_named(self, name):
-        """(id, width, height) of every window with this name, from xwininfo's tree."""
+        """(id, width, height, x, y) of every window with this name, from xwininfo's tree."""
         found = []
         tree = self.run("xwininfo", "-root", "-tree").stdout.decode(errors="replace")
         for line in tree.splitlines():
             line = line.strip()
             if not line.startswith("0x") or ('"%s"' % name) not in line:
                 continue
-            geometry = line.rsplit(")", 1)[-1].split()[0]  # WxH+X+Y
-            size = geometry.split("+")[0].split("x")
-            found.append((line.split()[0], int(size[0]), int(size[1])))
+            geometry = re.search(r"\)\s+(\d+)x(\d+)([+-]\d+)([+-]\d+)", line)  # WxH+X+Y
+            found.append((line.split()[0], *(int(v) for v in geometry.groups())))
         return found
 
 

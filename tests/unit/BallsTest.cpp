@@ -39,8 +39,8 @@ TEST_F(BallsTest, TurnsOnlyWhenStrictlyBeyondABound) {
       {true, 515, -3, {518, 515, 518}},
   };
   for (const BounceCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << (c.vertical ? "y " : "x ") << c.position << " v "
-                                      << c.velocity);
+    SCOPED_TRACE(::testing::Message()
+                 << (c.vertical ? "y " : "x ") << c.position << " v " << c.velocity);
     ParkBalls();
     // Ball 0 alone in the lower middle; the other axis stays still.
     BallX[1] = 650;
@@ -158,7 +158,7 @@ TEST_F(BallsTest, ARestingBallThatExchangesGivesTheOtherBallItsNewVelocityInTheS
   Frame();
   EXPECT_EQ(BallVX[0], 2);
   EXPECT_EQ(BallVY[0], 3);
-  EXPECT_EQ(BallVX[1], 1);  // 10 - 9
+  EXPECT_EQ(BallVX[1], 1);   // 10 - 9
   EXPECT_EQ(BallVY[1], -4);  // 5 - 9
   EXPECT_TRUE(draws.Exhausted());
 }

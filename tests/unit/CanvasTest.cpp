@@ -32,12 +32,11 @@ TEST_F(CanvasTest, LinesLeaveOutTheirEndPointInEveryDirection) {
     int x0, y0, x1, y1;
     std::set<std::pair<int, int>> pixels;
   };
-  for (const Case& c : {Case{2, 5, 6, 5, {{2, 5}, {3, 5}, {4, 5}, {5, 5}}},
-                        Case{6, 5, 2, 5, {{6, 5}, {5, 5}, {4, 5}, {3, 5}}},
-                        Case{3, 1, 3, 4, {{3, 1}, {3, 2}, {3, 3}}},
-                        Case{3, 4, 3, 1, {{3, 4}, {3, 3}, {3, 2}}},
-                        Case{1, 1, 4, 4, {{1, 1}, {2, 2}, {3, 3}}},
-                        Case{7, 7, 7, 7, {}}}) {
+  for (const Case& c :
+       {Case{2, 5, 6, 5, {{2, 5}, {3, 5}, {4, 5}, {5, 5}}},
+        Case{6, 5, 2, 5, {{6, 5}, {5, 5}, {4, 5}, {3, 5}}},
+        Case{3, 1, 3, 4, {{3, 1}, {3, 2}, {3, 3}}}, Case{3, 4, 3, 1, {{3, 4}, {3, 3}, {3, 2}}},
+        Case{1, 1, 4, 4, {{1, 1}, {2, 2}, {3, 3}}}, Case{7, 7, 7, 7, {}}}) {
     surface_.Fill(0);
     canvas_.Pen.Color = kInk;
     canvas_.MoveTo(c.x0, c.y0);

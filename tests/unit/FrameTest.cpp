@@ -52,10 +52,10 @@ TEST_F(FrameTest, TheGridHasLinesEveryFortyPixelsButNoneAtRowOrColumnZero) {
     int x, y;
     TColor colour;
   };
-  for (const Case& c : {Case{0, 0, clBlack}, Case{39, 39, clBlack}, Case{799, 599, clBlack},
-                        Case{40, 0, kGrid}, Case{0, 40, kGrid}, Case{40, 40, kGrid},
-                        Case{760, 10, kGrid}, Case{10, 560, kGrid}, Case{799, 560, kGrid},
-                        Case{41, 41, clBlack}, Case{10, 599, clBlack}}) {
+  for (const Case& c :
+       {Case{0, 0, clBlack}, Case{39, 39, clBlack}, Case{799, 599, clBlack}, Case{40, 0, kGrid},
+        Case{0, 40, kGrid}, Case{40, 40, kGrid}, Case{760, 10, kGrid}, Case{10, 560, kGrid},
+        Case{799, 560, kGrid}, Case{41, 41, clBlack}, Case{10, 599, clBlack}}) {
     EXPECT_EQ(At(c.x, c.y), c.colour) << c.x << "," << c.y;
   }
 }

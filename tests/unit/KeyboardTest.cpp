@@ -1,7 +1,7 @@
 // Which key strokes make a character, from SDL's key and text events.
-#include "platform/Keyboard.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/Keyboard.h"
 
 namespace {
 

@@ -27,9 +27,9 @@ struct ModeCase {
 };
 
 TEST_F(MainFormTest, TheNumberOfArgumentsDecidesTheRunMode) {
-  for (const ModeCase& c : {ModeCase{{}, 0}, ModeCase{{"/s"}, 1}, ModeCase{{"/c"}, 1},
-                            ModeCase{{"anything at all"}, 1}, ModeCase{{"/p", "1", "2"}, 0},
-                            ModeCase{{"a", "b", "c", "d"}, 0}}) {
+  for (const ModeCase& c :
+       {ModeCase{{}, 0}, ModeCase{{"/s"}, 1}, ModeCase{{"/c"}, 1}, ModeCase{{"anything at all"}, 1},
+        ModeCase{{"/p", "1", "2"}, 0}, ModeCase{{"a", "b", "c", "d"}, 0}}) {
     ResetProgramState();
     Application.SetErrorReporter([this](const std::string& text) { reports_.push_back(text); });
     Start(c.arguments);

@@ -19,7 +19,7 @@ std::vector<int> Attempt(int x, int y, int vx = 0, int vy = 0, int color = 0) {
 // Ten attempts that all succeed, on a lattice far from each other and from (0, 0).
 std::vector<int> SpreadOut() {
   std::vector<int> draws;
-  const int spots[BallCount][2] = {{200, 10}, {400, 10}, {600, 10}, {10, 250}, {200, 250},
+  const int spots[BallCount][2] = {{200, 10},  {400, 10},  {600, 10}, {10, 250},  {200, 250},
                                    {400, 250}, {600, 250}, {10, 499}, {200, 499}, {400, 499}};
   for (const auto& spot : spots) {
     const auto a = Attempt(spot[0], spot[1], 1, -1, 2);
@@ -73,10 +73,10 @@ TEST_F(PlacementTest, ARejectedAttemptIsDrawnAfreshWholeAndOnlyTheAcceptedOneCou
     int x, y;  // the second ball's first attempt; the first ball sits at (300, 300)
     bool accepted;
   };
-  for (const Case& c : {Case{"exactly 150 away", 390, 420, false},
-                        Case{"150 across and 1 down", 450, 301, true},
-                        Case{"inside 150 of (0, 0)", 100, 100, false},
-                        Case{"just clear of (0, 0)", 110, 110, true}}) {
+  for (const Case& c :
+       {Case{"exactly 150 away", 390, 420, false}, Case{"150 across and 1 down", 450, 301, true},
+        Case{"inside 150 of (0, 0)", 100, 100, false},
+        Case{"just clear of (0, 0)", 110, 110, true}}) {
     SCOPED_TRACE(c.what);
     ResetBalls();
     std::vector<int> draws = Attempt(300, 300);

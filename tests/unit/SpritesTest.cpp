@@ -59,7 +59,8 @@ TEST_F(SpritesTest, OnlyTheRedBallHasABlackRim) {
   for (const SpriteCase& s : Sprites()) {
     bool black = false;
     for (int y = 0; y < 102 && !black; ++y) {
-      for (int x = 0; x < 102 && !black; ++x) black = PixelColor(s.sprite->Surface(), x, y) == clBlack;
+      for (int x = 0; x < 102 && !black; ++x)
+        black = PixelColor(s.sprite->Surface(), x, y) == clBlack;
     }
     EXPECT_EQ(black, s.channel == 0) << s.name;
   }

@@ -1,6 +1,5 @@
 // The render tool from the outside, and what the saver's executable carries.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -24,7 +23,8 @@ Result RunCommand(const std::string& command) {
   if (pipe == nullptr) return result;
   std::array<char, 4096> buffer;
   std::size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), n);
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    result.out.append(buffer.data(), n);
   const int raw = pclose(pipe);
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return result;
@@ -45,12 +45,14 @@ TEST(RenderToolTest, ASeededTraceHasTenLinesAFrameAndRepeatsItself) {
   EXPECT_EQ(std::count(first.out.begin(), first.out.end(), '\n'), 1010);
   EXPECT_EQ(first.out, second.out);
   EXPECT_EQ(first.out.rfind("100 9 ", std::string::npos) != std::string::npos, true);
-  EXPECT_NE(RunCommand(kTool + " --seed 2 --trace").out, RunCommand(kTool + " --seed 1 --trace").out);
+  EXPECT_NE(RunCommand(kTool + " --seed 2 --trace").out,
+            RunCommand(kTool + " --seed 1 --trace").out);
 }
 
 TEST(RenderToolTest, LoadsATableAndMovesIt) {
   std::string table;
-  for (int k = 0; k < 10; ++k) table += std::to_string(20 + 70 * k) + " 100 3 -2 " + std::to_string(k % 3) + "\n";
+  for (int k = 0; k < 10; ++k)
+    table += std::to_string(20 + 70 * k) + " 100 3 -2 " + std::to_string(k % 3) + "\n";
   const std::string path = WriteTemp("balls.txt", table);
   const Result r = RunCommand(kTool + " --balls " + path + " --frames 1 --trace");
   ASSERT_EQ(r.status, 0) << r.out;
@@ -85,7 +87,8 @@ TEST(RenderToolTest, RejectsABadTableWithOneLineAndStatusTwo) {
 }
 
 TEST(RenderToolTest, BadUsageShowsTheUsageWithStatusTwo) {
-  for (const char* args : {"--frames", "--frames -1", "--frames x", "--seed abc", "--bogus", "extra"}) {
+  for (const char* args :
+       {"--frames", "--frames -1", "--frames x", "--seed abc", "--bogus", "extra"}) {
     const Result r = RunCommand(kTool + " " + args + " 2>&1");
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.out.find("usage: zorvane-render"), std::string::npos) << args;
