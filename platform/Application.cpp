@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cassert>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +44,8 @@ void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
     ShowException(error);
   }
   form->CreateWindow();
-  if (!mainForm_) mainForm_ = std::move(form);
+  assert(!mainForm_ && "the program has one form, its main form");
+  mainForm_ = std::move(form);
 }
 
 void TApplication::Run() {
@@ -58,7 +60,7 @@ void TApplication::Run() {
     SDL_Event event;
     bool have = SDL_PollEvent(&event) != 0;
     if (!have) {
-      if (quitPosted_) break;  // the request was read; nothing is left to handle
+      if (quitPosted_) break;  // posted but never queued: nothing is left to wait for
       const int wait = RunIdle();
       if (wait < 0) {
         have = SDL_WaitEvent(&event) != 0;
@@ -71,7 +73,7 @@ void TApplication::Run() {
     }
     if (event.type == QuitEventType()) break;
     try {
-      Dispatch(&event);
+      Dispatch(event);
     } catch (const std::exception& error) {
       ShowException(error);
     }
@@ -94,8 +96,7 @@ int TApplication::RunIdle() {
   return wait;
 }
 
-void TApplication::Dispatch(const void* sdlEvent) {
-  const auto& event = *static_cast<const SDL_Event*>(sdlEvent);
+void TApplication::Dispatch(const SDL_Event& event) {
   if (event.type == SDL_QUIT) {
     Terminate();
     return;

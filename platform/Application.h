@@ -17,6 +17,8 @@
 // quit request, so the normal shutdown runs and the display is always given back.
 #pragma once
 
+#include <SDL.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,7 +79,7 @@ class TApplication {
 
  private:
   void AdoptForm(std::unique_ptr<TForm> form);
-  void Dispatch(const void* sdlEvent);
+  void Dispatch(const SDL_Event& event);
   int RunIdle();
   unsigned QuitEventType();
 
