@@ -60,6 +60,28 @@ class NoSuchModeTest(ServerTestCase):
             self.assertEqual(self.x.mode(), (1024, 768))
 
 
+    def test_moves_outside_the_window_count_while_a_button_pressed_over_it_is_held(self):
+        self.x.xdotool("mousemove", "512", "384")
+        with Saver(self.x) as saver:
+            box = wait_until(lambda: message_box(self.x), 10, "the error box")
+            self.x.xdotool("key", "--window", box, "Return")
+            wait_until(lambda: message_box(self.x) is None, 5, "the box to close")
+            self.x.xdotool("mousedown", "1")  # over the saver's window, which is not full screen
+            corners = iter(((5, 5), (1015, 760)) * 100)
+
+            def ended_by_drag():
+                # Both corners lie outside the window: only a captured pointer is seen there.
+                self.x.xdotool("mousemove", *map(str, next(corners)))
+                return not saver.running()
+
+            try:
+                wait_until(ended_by_drag, 10, "a drag outside the window to end the saver",
+                           interval=0.05)
+            finally:
+                self.x.xdotool("mouseup", "1")
+            self.assertEqual(saver.wait_exit(), 0)
+
+
 class NoDisplayTest(unittest.TestCase):
     def test_says_there_is_no_display_and_fails(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY",
