@@ -19,6 +19,9 @@ void TApplication::Initialize() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // A button pressed over the window keeps its pointer moves coming while held.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+  // Frames go out through the X server's shared memory, not through OpenGL,
+  // which SDL would otherwise put behind even the window's framebuffer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Never fall back silently to an offscreen or dummy driver: without a display
   // there is nothing to save. SDL_VIDEODRIVER still picks one on purpose.
   const char* named = SDL_getenv("SDL_VIDEODRIVER");

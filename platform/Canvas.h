@@ -65,6 +65,8 @@ class TCanvas {
   void Release();
 
   bool HoldsContext() const { return holdsContext_; }
+  // The surface's memory moved (it was lost and made anew); settings stay.
+  void SetTarget(SDL_Surface* target) { target_ = target; }
   SDL_Point PenPos() const { return position_; }
 
  private:

@@ -7,7 +7,6 @@
 TForm::~TForm() {
   // Normally Destroy() ran already; the handlers are not called from here,
   // since the derived form is gone by now.
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
@@ -38,22 +37,17 @@ void TForm::Show() {
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   shown_ = true;
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   PaintBackground();
   for (TComponent* component : std::vector<TComponent*>(components_)) component->FormShown();
 }
 
-SDL_Renderer* TForm::RecreateRenderer() {
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  renderer_ = window_ != nullptr ? SDL_CreateRenderer(window_, -1, 0) : nullptr;
-  return renderer_;
-}
-
+// Through the window's own framebuffer, the path the display component
+// presents by too: a window takes either that or a renderer, never both.
 void TForm::PaintBackground() {
-  if (renderer_ == nullptr) return;
-  SDL_SetRenderDrawColor(renderer_, Color.R, Color.G, Color.B, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, Color.R, Color.G, Color.B));
+  SDL_UpdateWindowSurface(window_);
 }
 
 void TForm::HandleEvent(const SDL_Event& event) {
@@ -76,8 +70,6 @@ void TForm::Destroy() {
   for (TComponent* component : std::vector<TComponent*>(components_)) {
     component->FormWindowDestroying();
   }
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  renderer_ = nullptr;
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
 }

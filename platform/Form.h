@@ -53,9 +53,6 @@ class TForm : public TObject {
   void Destroy();
 
   SDL_Window* Window() const { return window_; }
-  SDL_Renderer* Renderer() const { return renderer_; }
-  // Makes the renderer anew (after the device was lost); nullptr when it cannot.
-  SDL_Renderer* RecreateRenderer();
   bool Shown() const { return shown_; }
 
   void AddComponent(TComponent* component);
@@ -65,7 +62,6 @@ class TForm : public TObject {
   void PaintBackground();
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
   std::vector<TComponent*> components_;
   TKeyTranslator keys_;
   bool shown_ = false;

@@ -1,5 +1,9 @@
 // TDirectDrawSurface: the back buffer, an image in system memory with one canvas.
 //
+// Its pixels are memory of its own, or an area of another surface's memory: the
+// display puts the back buffer inside the window's framebuffer, so a frame is
+// drawn straight into what the X server copies to the screen.
+//
 // Fill(pixel) sets every pixel to a raw value of the surface's format (0 is
 // black). The canvas is made at the first Canvas() call and lives as long as the
 // surface. While the canvas holds a drawing context, the surface is neither
@@ -15,7 +19,11 @@
 
 class TDirectDrawSurface {
  public:
-  TDirectDrawSurface(int width, int height);  // black; throws "Surface cannot be made"
+  // Black; each throws "Surface cannot be made".
+  TDirectDrawSurface(int width, int height);
+  // Over `area` of `memory`, when the area lies inside it and it has 4 bytes a
+  // pixel; memory of its own of the area's size otherwise.
+  TDirectDrawSurface(SDL_Surface* memory, const SDL_Rect& area);
   ~TDirectDrawSurface();
   TDirectDrawSurface(const TDirectDrawSurface&) = delete;
   TDirectDrawSurface& operator=(const TDirectDrawSurface&) = delete;
@@ -23,6 +31,12 @@ class TDirectDrawSurface {
   void Fill(std::uint32_t pixel);
   TCanvas& Canvas();
   bool InUse() const { return canvas_ && canvas_->HoldsContext(); }
+
+  // Onto new memory after the old was lost, as the constructor places it; black
+  // again. The canvas and its settings stay. Never while the context is out.
+  void Attach(SDL_Surface* memory, const SDL_Rect& area);
+  // True when the pixels are an area of `memory`.
+  bool Views(const SDL_Surface* memory) const { return memory != nullptr && viewed_ == memory; }
 
   SDL_Surface* Pixels() const { return pixels_; }
   int Width() const { return pixels_->w; }
@@ -33,6 +47,7 @@ class TDirectDrawSurface {
 
  private:
   SDL_Surface* pixels_ = nullptr;
+  const SDL_Surface* viewed_ = nullptr;
   std::unique_ptr<TCanvas> canvas_;
   bool refuseContext_ = false;
 };

@@ -71,33 +71,23 @@ void TDXDraw::TakeDisplay() {
     LogSdlReason("the display did not take the mode");
     throw EPlatformError(modeError);
   }
-  MakeScreenTexture();
-  surface_ = std::make_unique<TDirectDrawSurface>(SurfaceWidth, SurfaceHeight);
-  ShowBlack();
-}
-
-void TDXDraw::MakeScreenTexture() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  texture_ = nullptr;
-  SDL_Renderer* renderer = Owner()->Renderer();
-  if (renderer == nullptr) renderer = Owner()->RecreateRenderer();
-  if (renderer == nullptr) {
-    LogSdlReason("making the renderer");
+  SDL_Surface* screen = SDL_GetWindowSurface(window);
+  if (screen == nullptr) {
+    LogSdlReason("making the window's framebuffer");
     throw EPlatformError("Primary Surface cannot be made");
   }
-  if (WaitVBlank) SDL_RenderSetVSync(renderer, 1);
-  texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                               SurfaceWidth, SurfaceHeight);
-  if (texture_ == nullptr) {
-    LogSdlReason("making the screen texture");
-    throw EPlatformError("Primary Surface cannot be made");
-  }
+  surface_ = std::make_unique<TDirectDrawSurface>(screen, BackBufferArea());
+  framebuffer_ = screen;
+  if (WaitVBlank) vblank_ = std::make_unique<TVBlankClock>(window);
+  taken_ = true;
+  Flip();  // the new back buffer is black
 }
 
 void TDXDraw::GiveDisplayBack() {
+  taken_ = false;
+  vblank_.reset();
   surface_.reset();
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  texture_ = nullptr;
+  framebuffer_ = nullptr;
   if (fullScreen_ && Owner() != nullptr && Owner()->Window() != nullptr) {
     // Leaving full screen puts the desktop's own mode back.
     SDL_SetWindowFullscreen(Owner()->Window(), 0);
@@ -105,47 +95,50 @@ void TDXDraw::GiveDisplayBack() {
   fullScreen_ = false;
 }
 
+SDL_Rect TDXDraw::BackBufferArea() const {
+  return {Bounds.x, Bounds.y, SurfaceWidth, SurfaceHeight};
+}
+
 void TDXDraw::Flip() {
-  if (texture_ == nullptr || !surface_ || surface_->InUse()) return;
-  Present();
+  if (!taken_ || surface_->InUse() || !ReadyToPut()) return;
+  if (vblank_) vblank_->WaitForNext();
+  PutOnScreen();
 }
 
-void TDXDraw::Present() {
-  SDL_Renderer* renderer = Owner()->Renderer();
-  SDL_Surface* pixels = surface_->Pixels();
-  SDL_UpdateTexture(texture_, nullptr, pixels->pixels, pixels->pitch);
-  const SDL_Rect target{Bounds.x, Bounds.y, SurfaceWidth, SurfaceHeight};
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture_, nullptr, &target);
-  SDL_RenderPresent(renderer);
+// SDL makes the window's framebuffer anew when the window changes size, and
+// frees the old one then. A back buffer that lay in the old one has lost its
+// memory: it moves into the new one, black, and that is what this present
+// shows; the next frame is drawn whole. A back buffer of its own (a framebuffer
+// of another pixel size) is copied in.
+bool TDXDraw::ReadyToPut() {
+  SDL_Surface* screen = SDL_GetWindowSurface(Owner()->Window());
+  if (screen == nullptr) return false;
+  if (screen != framebuffer_) {
+    framebuffer_ = screen;
+    try {
+      surface_->Attach(screen, BackBufferArea());
+    } catch (const EPlatformError&) {
+      LogSdlReason("remaking the back buffer");
+      GiveDisplayBack();
+      return false;
+    }
+  }
+  if (!surface_->Views(screen)) {
+    SDL_Rect area = BackBufferArea();
+    SDL_BlitSurface(surface_->Pixels(), nullptr, screen, &area);
+  }
+  return true;
 }
 
-void TDXDraw::ShowBlack() {
-  if (surface_) surface_->Fill(0);
-  Flip();
+void TDXDraw::PutOnScreen() {
+  const SDL_Rect area = BackBufferArea();
+  SDL_UpdateWindowSurfaceRects(Owner()->Window(), &area, 1);
 }
 
 bool TDXDraw::HandleEvent(const SDL_Event& event) {
   if (MouseEvent(event)) return true;
-  if (texture_ == nullptr) return false;
-  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-    if (!surface_->InUse()) Present();
-    return true;
-  }
-  if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
-    if (event.type == SDL_RENDER_DEVICE_RESET) {
-      SDL_DestroyTexture(texture_);  // belongs to the lost renderer
-      texture_ = nullptr;
-      Owner()->RecreateRenderer();
-    }
-    try {
-      MakeScreenTexture();
-    } catch (...) {
-      GiveDisplayBack();
-      throw;
-    }
-    ShowBlack();
+  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED && taken_) {
+    if (!surface_->InUse() && ReadyToPut()) PutOnScreen();
     return true;
   }
   return false;

@@ -10,9 +10,15 @@
 // failure gives back what was made and leaves the component without a back
 // buffer, and the program keeps running.
 //
-// Flip() copies the back buffer unscaled to the screen at the vertical blank.
-// Exposure repaints it; a renderer that lost its targets or its device is made
-// anew, shows black, and the next frame is drawn whole.
+// The back buffer lies in the window's own framebuffer (X shared memory where
+// the server offers it, memory for a plain image put where it does not), so
+// frames are drawn straight into what the X server puts on the screen. Flip()
+// waits for the start of the next vertical blank as the X server counts them,
+// then puts the back buffer's area. No OpenGL: without a GPU that is a software
+// rasteriser costing several times the whole frame. Exposure puts the last
+// frame again, without waiting. When SDL remakes the framebuffer (the window
+// changed size), the back buffer has lost its memory: that present shows black
+// and the next frame is whole again.
 //
 // An offscreen component (no form) has a back buffer from the start and a Flip
 // that shows nothing: the render tool, the benchmark and the pixel tests use it.
@@ -25,6 +31,7 @@
 
 #include "platform/Component.h"
 #include "platform/Surface.h"
+#include "platform/VBlank.h"
 
 enum class TShiftState { None };
 
@@ -59,13 +66,15 @@ class TDXDraw : public TComponent {
  private:
   void TakeDisplay();
   void GiveDisplayBack();
-  void MakeScreenTexture();
-  void Present();
-  void ShowBlack();
+  SDL_Rect BackBufferArea() const;
+  bool ReadyToPut();
+  void PutOnScreen();
   bool MouseEvent(const SDL_Event& event);
 
   std::unique_ptr<TDirectDrawSurface> surface_;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Surface* framebuffer_ = nullptr;    // the window's, as the back buffer last saw it
+  std::unique_ptr<TVBlankClock> vblank_;  // while the display is taken with WaitVBlank
+  bool taken_ = false;
   bool attempted_ = false;
   bool fullScreen_ = false;
   bool captured_ = false;  // a button went down over the display area and is held

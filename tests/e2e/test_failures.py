@@ -3,9 +3,7 @@ import os
 import subprocess
 import unittest
 
-from xharness import ZORVANE, Saver, ServerTestCase, wait_until
-
-CAPTION = "Zorvane Screensaver"
+from xharness import CAPTION, ZORVANE, Saver, ServerTestCase, wait_until
 
 
 def message_box(server):

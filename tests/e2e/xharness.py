@@ -19,6 +19,8 @@ import time
 import unittest
 
 ZORVANE = os.environ.get("ZORVANE", "zorvane")
+FRAME_COUNTER = os.environ.get("FRAME_COUNTER", "frame-counter")
+CAPTION = "Zorvane Screensaver"
 
 # A 1024x768 desktop; the 800x600 mode is offered only when asked for.
 _XORG_CONF = """\
@@ -209,6 +211,11 @@ class XServer:
     def xdotool(self, *args):
         self.run("xdotool", *args)
 
+    def frame_rate(self, window, seconds):
+        """Frames a second the window shows, counted from outside with X DAMAGE."""
+        frames, counted = self.run(FRAME_COUNTER, window, str(seconds)).stdout.split()
+        return int(frames) / float(counted)
+
     def windows_named(self, name):
         """(id, width, height, x, y) of every window with this name, from xwininfo's tree."""
         found = []
@@ -282,6 +289,11 @@ class Saver:
             if current != last:
                 changes += 1
                 last = current
+
+    def window(self):
+        """The saver's own window (not an error box), once it has one."""
+        return wait_until(lambda: [w[0] for w in self.server.windows_named(CAPTION) if w[1] == 800],
+                          10, "the saver's window")[0]
 
     def wait_armed(self):
         """Well past the tenth frame: the exit is armed."""

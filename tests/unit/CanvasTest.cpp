@@ -162,3 +162,71 @@ TEST_F(CanvasTest, ATransparentBitmapSkipsExactlyItsWhitePixelsAndIsClipped) {
 }
 
 }  // namespace
+
+// The back buffer inside another surface's memory, as the display puts it in
+// the window's framebuffer: a frame lands in that memory, and when the memory is
+// replaced the back buffer follows it, black, with the canvas's settings kept.
+class BackBufferInFramebufferTest : public ::testing::Test {
+ protected:
+  static SDL_Surface* Framebuffer(Uint32 format = SDL_PIXELFORMAT_RGB888) {
+    SDL_Surface* memory = SDL_CreateRGBSurfaceWithFormat(0, 10, 12, 32, format);
+    SDL_FillRect(memory, nullptr, SDL_MapRGB(memory->format, 255, 255, 255));
+    return memory;
+  }
+};
+
+TEST_F(BackBufferInFramebufferTest, DrawsIntoItsAreaAndFollowsNewMemory) {
+  SDL_Surface* first = Framebuffer();
+  SDL_Surface* second = Framebuffer();
+  const SDL_Rect area{2, 3, 4, 5};
+  {
+    TDirectDrawSurface backBuffer(first, area);
+    ASSERT_TRUE(backBuffer.Views(first));
+    EXPECT_EQ(PixelColor(first, 2, 3), clBlack);  // black when made, inside its area only
+    EXPECT_EQ(PixelColor(first, 5, 7), clBlack);
+    EXPECT_EQ(PixelColor(first, 1, 3), clWhite);
+    EXPECT_EQ(PixelColor(first, 6, 7), clWhite);
+    TCanvas& canvas = backBuffer.Canvas();
+    canvas.Pen.Color = kInk;
+    canvas.MoveTo(0, 0);
+    canvas.LineTo(2, 0);
+    canvas.Release();
+    EXPECT_EQ(PixelColor(first, 2, 3), kInk);
+    EXPECT_EQ(PixelColor(first, 3, 3), kInk);
+
+    backBuffer.Attach(second, area);
+    EXPECT_TRUE(backBuffer.Views(second));
+    EXPECT_FALSE(backBuffer.Views(first));
+    EXPECT_EQ(PixelColor(second, 2, 3), clBlack);
+    EXPECT_EQ(&backBuffer.Canvas(), &canvas);
+    EXPECT_EQ(canvas.Pen.Color, kInk);
+    canvas.MoveTo(0, 4);
+    canvas.LineTo(1, 4);
+    canvas.Release();
+    EXPECT_EQ(PixelColor(second, 2, 7), kInk);
+    EXPECT_EQ(PixelColor(first, 2, 7), clBlack);  // the old memory is no longer drawn into
+  }
+  EXPECT_EQ(PixelColor(second, 2, 7), kInk);  // the memory outlives the back buffer over it
+  SDL_FreeSurface(first);
+  SDL_FreeSurface(second);
+}
+
+TEST_F(BackBufferInFramebufferTest, TakesMemoryOfItsOwnWhereTheAreaCannotLieInside) {
+  SDL_Surface* fourBytes = Framebuffer();
+  SDL_Surface* twoBytes = SDL_CreateRGBSurfaceWithFormat(0, 10, 12, 16, SDL_PIXELFORMAT_RGB565);
+  struct Case {
+    SDL_Surface* memory;
+    SDL_Rect area;
+  };
+  for (const Case& c : {Case{twoBytes, {0, 0, 4, 4}}, Case{fourBytes, {8, 0, 4, 4}},
+                        Case{fourBytes, {0, 9, 4, 4}}, Case{fourBytes, {-1, 0, 4, 4}}}) {
+    TDirectDrawSurface backBuffer(c.memory, c.area);
+    EXPECT_FALSE(backBuffer.Views(c.memory));
+    EXPECT_EQ(backBuffer.Width(), 4);
+    EXPECT_EQ(backBuffer.Height(), 4);
+    EXPECT_EQ(PixelColor(backBuffer.Pixels(), 3, 3), clBlack);
+  }
+  EXPECT_EQ(PixelColor(fourBytes, 9, 11), clWhite);  // left alone
+  SDL_FreeSurface(fourBytes);
+  SDL_FreeSurface(twoBytes);
+}

@@ -1,0 +1,103 @@
+#include "platform/VBlank.h"
+
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <xcb/present.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+TVBlankClock::TVBlankClock(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  window_ = static_cast<std::uint32_t>(info.info.x11.window);
+  connection_ = xcb_connect(XDisplayString(info.info.x11.display), nullptr);
+  if (xcb_connection_has_error(connection_) != 0) {
+    Unpaced("cannot open a second connection to the display");
+    return;
+  }
+  const xcb_query_extension_reply_t* present = xcb_get_extension_data(connection_, &xcb_present_id);
+  if (present == nullptr || present->present == 0) {
+    Unpaced("the X server has no Present extension");
+    return;
+  }
+  // The server answers events only to a client that said which version it speaks.
+  std::free(xcb_present_query_version_reply(connection_,
+                                            xcb_present_query_version(connection_, 1, 0), nullptr));
+  eventId_ = xcb_generate_id(connection_);
+  xcb_generic_error_t* error = xcb_request_check(
+      connection_, xcb_present_select_input_checked(connection_, eventId_, window_,
+                                                    XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY));
+  if (error != nullptr) {
+    std::free(error);
+    Unpaced("the Present extension refused the window");
+    return;
+  }
+  events_ = xcb_register_for_special_xge(connection_, &xcb_present_id, eventId_, nullptr);
+  if (events_ == nullptr) Unpaced("cannot listen for Present events");
+}
+
+TVBlankClock::~TVBlankClock() {
+  if (connection_ == nullptr) return;
+  if (events_ != nullptr) xcb_unregister_for_special_event(connection_, events_);
+  xcb_disconnect(connection_);
+}
+
+void TVBlankClock::Unpaced(const char* why) {
+  std::fprintf(stderr, "zorvane: %s: frames are presented without waiting for the vertical blank\n",
+               why);
+  if (events_ != nullptr) xcb_unregister_for_special_event(connection_, events_);
+  events_ = nullptr;
+  if (connection_ != nullptr) xcb_disconnect(connection_);
+  connection_ = nullptr;
+}
+
+void TVBlankClock::WaitForNext() {
+  if (events_ == nullptr) return;
+  // The request made after the last blank normally still waits for the coming
+  // one; if its answer is already here, that blank has passed: ask again.
+  if (pending_ == 0 || Await(pending_, 0)) Request();
+  if (events_ != nullptr) Await(pending_, kMaxWaitMs);
+  // Ask for the blank after this one now: the request reaches the server
+  // together with the frame's put, which saves the server a wake-up a frame.
+  if (events_ != nullptr) Request();
+}
+
+void TVBlankClock::Request() {
+  pending_ = ++serial_;
+  // Divisor 1 with a target already passed: complete at the next blank.
+  xcb_present_notify_msc(connection_, window_, pending_, 0, 1, 0);
+  if (xcb_flush(connection_) <= 0) Unpaced("lost the second connection to the display");
+}
+
+bool TVBlankClock::Await(std::uint32_t serial, int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  bool arrived = false;
+  while (!arrived) {
+    // Reads what the server has sent, without blocking.
+    while (xcb_generic_event_t* event = xcb_poll_for_special_event(connection_, events_)) {
+      const auto* complete = reinterpret_cast<const xcb_present_complete_notify_event_t*>(event);
+      // An older serial is the late answer to a wait that timed out.
+      arrived = arrived ||
+                (complete->event_type == XCB_PRESENT_COMPLETE_NOTIFY && complete->serial == serial);
+      std::free(event);
+    }
+    if (arrived) break;
+    if (xcb_connection_has_error(connection_) != 0) {
+      Unpaced("lost the second connection to the display");
+      return false;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;  // the server is late: present now rather than stall
+    pollfd readable{xcb_get_file_descriptor(connection_), POLLIN, 0};
+    poll(&readable, 1, static_cast<int>(left));
+  }
+  // Errors and other events on this connection are of no use to us; reading
+  // them keeps its queue from growing.
+  while (xcb_generic_event_t* other = xcb_poll_for_queued_event(connection_)) std::free(other);
+  return arrived;
+}
