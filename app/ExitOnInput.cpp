@@ -30,6 +30,11 @@ void TMForm::MDXDrawMouseMove(TObject* /*sender*/, TShiftState /*shift*/, int x,
   LastMouseY = y;
 }
 
+void TMForm::MDXDrawMouseRebase(TObject* /*sender*/, int x, int y) {
+  LastMouseX = x;
+  LastMouseY = y;
+}
+
 void TMForm::FormKeyPress(TObject* /*sender*/, char32_t& /*key*/) {
   if (ExitArmed) Application.Terminate();
 }

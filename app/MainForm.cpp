@@ -46,6 +46,9 @@ void TMForm::Loaded() {
   MDXDraw->OnMouseMove = [this](TObject* sender, TShiftState shift, int x, int y) {
     MDXDrawMouseMove(sender, shift, x, y);
   };
+  MDXDraw->OnMouseRebase = [this](TObject* sender, int x, int y) {
+    MDXDrawMouseRebase(sender, x, y);
+  };
   MDXTimer->OnTimer = [this](TObject* sender, int lagCount) { MDXTimerTimer(sender, lagCount); };
 }
 

@@ -3,7 +3,8 @@
 //   FormCreate      sprites, placement, run mode, exit reset, cursor, timer on
 //   MDXTimerTimer   one frame: 0 preview skip, A move, B count, C collide,
 //                   D grid, E settle + draw each ball, F credit + present
-//   MDXDrawMouseMove, FormKeyPress   ending on user input (ExitOnInput.cpp)
+//   MDXDrawMouseMove, FormKeyPress   ending on user input (ExitOnInput.cpp);
+//   MDXDrawMouseRebase               the window moved the pointer, not the user
 //   FormDestroy     the sprites are released
 //
 // The program's state lives in module-level variables (here, sim/Balls.h,
@@ -27,6 +28,7 @@ class TMForm : public TForm {
   void FormDestroy(TObject* sender);
   void FormKeyPress(TObject* sender, char32_t& key);
   void MDXDrawMouseMove(TObject* sender, TShiftState shift, int x, int y);
+  void MDXDrawMouseRebase(TObject* sender, int x, int y);
   void MDXTimerTimer(TObject* sender, int lagCount);
 };
 

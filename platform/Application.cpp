@@ -22,6 +22,10 @@ void TApplication::Initialize() {
   // Frames go out through the X server's shared memory, not through OpenGL,
   // which SDL would otherwise put behind even the window's framebuffer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Another window taking the focus pauses the frames; it does not give the
+  // desktop its mode back. (SDL would, and without a window manager it never
+  // takes the saver's mode again when the focus returns.)
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // Never fall back silently to an offscreen or dummy driver: without a display
   // there is nothing to save. SDL_VIDEODRIVER still picks one on purpose.
   const char* named = SDL_getenv("SDL_VIDEODRIVER");
@@ -64,10 +68,12 @@ void TApplication::Run() {
     bool have = SDL_PollEvent(&event) != 0;
     if (!have) {
       if (quitPosted_) break;  // posted but never queued: nothing is left to wait for
-      const int wait = RunIdle();
-      if (wait < 0) {
-        have = SDL_WaitEvent(&event) != 0;
-      } else if (wait == 0) {
+      int wait = RunIdle();
+      // SDL holds some window events back (a focus change, for about 200 ms)
+      // and lets them out only at a later pump; waiting for an event that
+      // never comes would keep a paused saver paused after it is active again.
+      if (wait < 0) wait = kLongestWaitMs;
+      if (wait == 0) {
         have = SDL_PollEvent(&event) != 0;
       } else {
         have = SDL_WaitEventTimeout(&event, wait) != 0;

@@ -12,7 +12,7 @@
 //     waiting are handled first, and no idle processing runs once it is read;
 //   - with no event waiting, idle processing runs once: each idle client (the frame
 //     timer) may do its work and says how long until it next needs a pass; the loop then
-//     waits for the next event that long at most, or until an event if no client ticks.
+//     waits for the next event that long at most, and never longer than kLongestWaitMs.
 // The window manager's close, SIGINT and SIGTERM all arrive as SDL_QUIT and post the
 // quit request, so the normal shutdown runs and the display is always given back.
 #pragma once
@@ -58,6 +58,7 @@ class TApplication {
   }
 
   void Run();
+  static constexpr int kLongestWaitMs = 50;
   void Terminate();
   bool Terminated() const { return quitPosted_; }
   int Finish();

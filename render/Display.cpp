@@ -81,6 +81,7 @@ void TDXDraw::TakeDisplay() {
   if (WaitVBlank) vblank_ = std::make_unique<TVBlankClock>(window);
   taken_ = true;
   Flip();  // the new back buffer is black
+  RebasePointer();
 }
 
 void TDXDraw::GiveDisplayBack() {
@@ -137,11 +138,32 @@ void TDXDraw::PutOnScreen() {
 
 bool TDXDraw::HandleEvent(const SDL_Event& event) {
   if (MouseEvent(event)) return true;
+  if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_MOVED ||
+                                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+    RebasePointer();
+    return false;
+  }
   if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED && taken_) {
     if (!surface_->InUse() && ReadyToPut()) PutOnScreen();
     return true;
   }
   return false;
+}
+
+// A window that moves (to the screen's origin for the mode switch) or a mode
+// that changes shifts the pointer's window coordinates without the user doing
+// anything; the next real move must be measured from where the pointer now is.
+void TDXDraw::RebasePointer() {
+  SDL_Window* window = Owner() != nullptr ? Owner()->Window() : nullptr;
+  if (window == nullptr || !OnMouseRebase) return;
+  int pointerX = 0;
+  int pointerY = 0;
+  int windowX = 0;
+  int windowY = 0;
+  SDL_GetGlobalMouseState(&pointerX, &pointerY);
+  SDL_GetWindowPosition(window, &windowX, &windowY);
+  OnMouseRebase(this, static_cast<Sint16>(pointerX - windowX - Bounds.x),
+                static_cast<Sint16>(pointerY - windowY - Bounds.y));
 }
 
 bool TDXDraw::MouseEvent(const SDL_Event& event) {

@@ -38,6 +38,9 @@ enum class TShiftState { None };
 class TDXDraw : public TComponent {
  public:
   using MouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
+  // Where the pointer now is, in the display area's coordinates, after the
+  // window or the screen mode moved it there: no move of the user's.
+  using MouseRebaseEvent = std::function<void(TObject* sender, int x, int y)>;
 
   // On a form: the display is taken at the form's first showing.
   explicit TDXDraw(TForm* owner);
@@ -54,6 +57,7 @@ class TDXDraw : public TComponent {
   int DisplayBitCount = 32;
   bool WaitVBlank = true;
   MouseMoveEvent OnMouseMove;
+  MouseRebaseEvent OnMouseRebase;
 
   // The back buffer, or nullptr when the display is not taken.
   TDirectDrawSurface* Surface() const { return surface_.get(); }
@@ -70,6 +74,7 @@ class TDXDraw : public TComponent {
   bool ReadyToPut();
   void PutOnScreen();
   bool MouseEvent(const SDL_Event& event);
+  void RebasePointer();
 
   std::unique_ptr<TDirectDrawSurface> surface_;
   SDL_Surface* framebuffer_ = nullptr;    // the window's, as the back buffer last saw it

@@ -38,7 +38,14 @@ int main(int argc, char** argv) {
   }
   XSetErrorHandler(WindowError);
   const Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+  // A new damage object reports the window once as it already is: not a frame.
+  XDamageSubtract(display, damage, None, None);
   XSync(display, False);
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+  }
+  XDamageSubtract(display, damage, None, None);
 
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();

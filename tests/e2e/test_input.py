@@ -60,6 +60,21 @@ class InputTest(ServerTestCase):
             self.x.xdotool("mousemove_relative", "3", "2")
             self.assert_ended(saver)
 
+    def test_moves_the_window_and_the_mode_made_are_not_the_users(self):
+        # Mid-desktop at start: the window first lies centred on the desktop,
+        # then at the origin for the 800x600 mode, so the pointer's window
+        # coordinates jump by (112, 83) while the user does nothing.
+        for start in (("512", "384"), ("700", "500"), ("0", "0")):
+            with self.subTest(pointer=start):
+                self.x.xdotool("mousemove", *start)
+                with self.armed_saver() as saver:
+                    self.x.xdotool("mousemove_relative", "1", "0")
+                    self.assert_still_running(saver)
+                    self.x.xdotool("mousemove_relative", "--", "-4", "0")
+                    self.assert_still_running(saver)
+                    self.x.xdotool("mousemove_relative", "5", "0")
+                    self.assert_ended(saver)
+
     def test_a_click_without_movement_leaves_it_running(self):
         with self.armed_saver() as saver:
             self.x.xdotool("click", "1")

@@ -1,7 +1,9 @@
 """How frames reach the screen: paced by the X server's vertical blank, counted from outside."""
+import subprocess
+import time
 import unittest
 
-from xharness import Saver, ServerTestCase
+from xharness import Saver, ServerTestCase, stop_process, wait_until
 
 
 class PacedTest(ServerTestCase):
@@ -14,6 +16,27 @@ class PacedTest(ServerTestCase):
             self.assertGreaterEqual(rate, 40)
             self.assertLessEqual(rate, 70)
             self.assertNotIn("without waiting for the vertical blank", saver.stderr())
+
+    def test_frames_pause_while_another_window_has_the_focus_and_resume_alone(self):
+        with Saver(self.x) as saver:
+            saver.wait_armed()
+            window = saver.window()
+            other = subprocess.Popen(["xmessage", "-geometry", "200x60+10+10", "other"],
+                                     env=self.x.env, stderr=subprocess.DEVNULL)
+            try:
+                other_window = wait_until(lambda: [w[0] for w in self.x.windows_named("xmessage")],
+                                          10, "the other window")[0]
+                self.x.xdotool("windowfocus", "--sync", other_window)
+                time.sleep(0.5)  # SDL passes a focus change on after about 200 ms
+                self.assertEqual(self.x.frame_rate(window, 1), 0, "frames while inactive")
+                self.assertEqual(self.x.mode(), (800, 600), "the saver keeps the screen")
+                # Back, with no other input at all: frames within half a second.
+                self.x.xdotool("windowfocus", "--sync", window)
+                self.assertGreater(self.x.frame_rate(window, 0.5), 0)
+                self.assertGreater(self.x.frame_rate(window, 1), 40)
+                self.assertTrue(saver.running())
+            finally:
+                stop_process(other)
 
 
 if __name__ == "__main__":
