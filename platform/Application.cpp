@@ -1,17 +1,116 @@
 #include "platform/Application.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "platform/Errors.h"
 #include "platform/Form.h"
 
 TApplication Application;
+
+namespace {
+
+// Xlib's own handler prints an X error and ends the process with status 1.
+// Ours lets the error box and the shutdown ignore errors (see there). Installed
+// before SDL's, which chains to it and puts it back when SDL quits.
+XErrorHandler XlibDefaultError = nullptr;
+bool IgnoringXErrors = false;
+
+int OnXError(Display* display, XErrorEvent* error) {
+  if (IgnoringXErrors || XlibDefaultError == nullptr) return 0;
+  return XlibDefaultError(display, error);
+}
+
+bool QuitRequested() {
+  SDL_PumpEvents();  // turns a caught SIGINT or SIGTERM into SDL_QUIT
+  return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+}
+
+// SDL's own handlers turn SIGINT and SIGTERM into a quit request, to be read
+// from the event queue; ours, put in front of them, also notes that one came.
+volatile std::sig_atomic_t EndingSignal = 0;
+struct sigaction SdlHandlers[2];
+constexpr int kEndingSignals[2] = {SIGINT, SIGTERM};
+
+void NoteEndingSignal(int number) {
+  EndingSignal = number;
+  for (int k = 0; k < 2; ++k) {
+    if (kEndingSignals[k] == number && SdlHandlers[k].sa_handler != SIG_DFL &&
+        SdlHandlers[k].sa_handler != SIG_IGN) {
+      SdlHandlers[k].sa_handler(number);
+    }
+  }
+}
+
+void WatchEndingSignals() {
+  for (int k = 0; k < 2; ++k) {
+    struct sigaction ours {};
+    ours.sa_handler = NoteEndingSignal;
+    sigemptyset(&ours.sa_mask);
+    sigaction(kEndingSignals[k], &ours, &SdlHandlers[k]);
+  }
+}
+
+// The processes this one started, but for `keep` (Linux lists them in /proc).
+std::vector<pid_t> ChildProcesses(pid_t keep) {
+  std::vector<pid_t> children;
+  const std::string list = "/proc/self/task/" + std::to_string(getpid()) + "/children";
+  if (FILE* file = std::fopen(list.c_str(), "r")) {
+    long pid = 0;
+    while (std::fscanf(file, "%ld", &pid) == 1) {
+      if (pid != keep) children.push_back(static_cast<pid_t>(pid));
+    }
+    std::fclose(file);
+  }
+  return children;
+}
+
+// SDL shows its box on X from a process of its own and waits for it, ignoring
+// signals meanwhile, so an idle tool's SIGTERM would wait for a person to close
+// the box. While the box is up, a helper thread watches for an ending signal and
+// then ends the box's process; SDL's wait returns, and the quit request the
+// signal made is still queued for the loop.
+//
+// SDL's box process is a fork of this one, sharing its X connection and its
+// Xlib error handlers. An X error there (the box may refer to a window that just
+// went) would exit() with this program's static destructors, and our own window
+// and connection would go with it. While the box is up, X errors are ignored,
+// and a lost connection ends that process without running anything.
+int EndOnLostConnection(Display*) { _exit(1); }
+
+void ShowErrorBox(const char* title, const char* text, SDL_Window* parent, pid_t keep) {
+  std::atomic<bool> boxUp{true};
+  std::thread closer([&boxUp, keep] {
+    while (boxUp.load()) {
+      if (EndingSignal != 0) {
+        for (pid_t child : ChildProcesses(keep)) kill(child, SIGKILL);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  IgnoringXErrors = true;
+  const XIOErrorHandler lost = XSetIOErrorHandler(EndOnLostConnection);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, parent);
+  XSetIOErrorHandler(lost);
+  IgnoringXErrors = false;
+  boxUp = false;
+  closer.join();
+}
+
+}  // namespace
 
 void TApplication::Initialize() {
   // A screen saver must not keep the monitor from blanking or powering down;
@@ -31,6 +130,7 @@ void TApplication::Initialize() {
   const char* named = SDL_getenv("SDL_VIDEODRIVER");
   const char* driver = (named != nullptr && named[0] != '\0') ? named : "x11";
   SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  XlibDefaultError = XSetErrorHandler(OnXError);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     const char* display = SDL_getenv("DISPLAY");
     std::fprintf(stderr, "zorvane: cannot open the display (video driver %s, DISPLAY=%s): %s\n",
@@ -41,6 +141,7 @@ void TApplication::Initialize() {
   // SIGHUP, whose default would end the process with the screen still in the
   // saver's mode: pass it on as SIGTERM so the normal shutdown runs.
   std::signal(SIGHUP, [](int) { std::raise(SIGTERM); });
+  WatchEndingSignals();
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
@@ -56,7 +157,8 @@ void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
 }
 
 void TApplication::Run() {
-  if (mainForm_) {
+  // A signal that came before the first showing ends the program without it.
+  if (mainForm_ && !(SDL_WasInit(SDL_INIT_VIDEO) != 0 && QuitRequested())) {
     try {
       mainForm_->Show();
     } catch (const std::exception& error) {
@@ -147,7 +249,7 @@ void TApplication::ShowException(const std::exception& error) {
   std::fprintf(stderr, "zorvane: %s\n", text.c_str());
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
     SDL_Window* parent = mainForm_ ? mainForm_->Window() : nullptr;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Title.c_str(), text.c_str(), parent);
+    ShowErrorBox(Title.c_str(), text.c_str(), parent, KeepChild);
   }
 }
 
@@ -156,7 +258,14 @@ int TApplication::Finish() {
     mainForm_->Destroy();
     mainForm_.reset();
   }
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_Quit();
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+    // SDL wakes its event wait with an event sent to the window over a second
+    // connection, which the server may take after the window is gone; closing
+    // that connection then reads a BadWindow, and Xlib would turn a clean
+    // shutdown into status 1.
+    IgnoringXErrors = true;
+    SDL_Quit();
+  }
   return ExitCode;
 }
 

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <sys/types.h>
 
 #include <functional>
 #include <memory>
@@ -71,6 +72,10 @@ class TApplication {
   void SetErrorReporter(ErrorReporter reporter) { reporter_ = std::move(reporter); }
 
   TForm* MainForm() const { return mainForm_.get(); }
+
+  // A child process that outlives everything else and must never be ended
+  // along with an error box (the display watchdog); 0 for none.
+  pid_t KeepChild = 0;
 
   void AddIdleClient(TIdleClient* client);
   void RemoveIdleClient(TIdleClient* client);

@@ -1,5 +1,6 @@
 """Failures a user can meet: a bad preview handle, a display without 800x600, no display."""
 import os
+import signal
 import subprocess
 import unittest
 
@@ -23,6 +24,15 @@ class BadPreviewHandleTest(ServerTestCase):
                 self.assertEqual(self.x.mode(), (1024, 768))
                 self.x.xdotool("key", "--window", box, "Return")
                 self.assertEqual(saver.wait_exit(), 1)
+                self.assertEqual(self.x.mode(), (1024, 768))
+
+    def test_an_ending_signal_closes_the_box_and_ends_it(self):
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=number.name), Saver(self.x, "/p", "abc") as saver:
+                wait_until(lambda: message_box(self.x), 10, "the error box")
+                saver.signal(number)
+                self.assertEqual(saver.wait_exit(1), 1, "the handle was still bad")
+                wait_until(lambda: message_box(self.x) is None, 2, "the box to go")
                 self.assertEqual(self.x.mode(), (1024, 768))
 
 
@@ -55,6 +65,14 @@ class NoSuchModeTest(ServerTestCase):
 
             wait_until(ended_by_key, 10, "a key to end the saver", interval=0.1)
             self.assertEqual(saver.wait_exit(), 0)
+            self.assertEqual(self.x.mode(), (1024, 768))
+
+    def test_sigterm_closes_the_box_and_ends_it(self):
+        with Saver(self.x) as saver:
+            wait_until(lambda: message_box(self.x), 10, "the error box")
+            saver.signal(signal.SIGTERM)
+            self.assertEqual(saver.wait_exit(1), 0)
+            wait_until(lambda: message_box(self.x) is None, 2, "the box to go")
             self.assertEqual(self.x.mode(), (1024, 768))
 
 
