@@ -5,6 +5,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Form.h"
+#include "platform/ModeWatchdog.h"
 
 namespace {
 void LogSdlReason(const char* what) {
@@ -59,6 +60,8 @@ void TDXDraw::TakeDisplay() {
   // when it goes full screen, and SDL ignores moves of a full-screen window:
   // move it first.
   SDL_SetWindowPosition(window, 0, 0);
+  GuardScreenMode(window);  // from here on, the desktop's mode comes back however we end
+  guarded_ = true;
   if (SDL_SetWindowDisplayMode(window, &wanted) != 0 ||
       SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) {
     LogSdlReason("switching the display mode");
@@ -93,7 +96,9 @@ void TDXDraw::GiveDisplayBack() {
     // Leaving full screen puts the desktop's own mode back.
     SDL_SetWindowFullscreen(Owner()->Window(), 0);
   }
+  if (guarded_) ScreenModeRestored();
   fullScreen_ = false;
+  guarded_ = false;
 }
 
 SDL_Rect TDXDraw::BackBufferArea() const {

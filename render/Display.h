@@ -82,5 +82,6 @@ class TDXDraw : public TComponent {
   bool taken_ = false;
   bool attempted_ = false;
   bool fullScreen_ = false;
+  bool guarded_ = false;   // the mode watchdog knows the desktop's mode
   bool captured_ = false;  // a button went down over the display area and is held
 };

@@ -48,6 +48,36 @@ class StartupTest(ServerTestCase):
                 self.assertEqual(saver.wait_exit(), 0)
                 self.assert_desktop_mode_back()
 
+    def test_the_mode_comes_back_whatever_signal_ends_it(self):
+        # None of these lets the saver give the mode back itself; the watchdog
+        # it started does, and the exit status still names the signal.
+        for number in (signal.SIGKILL, signal.SIGSEGV, signal.SIGABRT, signal.SIGQUIT,
+                       signal.SIGUSR1, signal.SIGPIPE):
+            with self.subTest(signal=number.name), Saver(self.x) as saver:
+                saver.wait_full_screen()
+                saver.signal(number)
+                self.assertEqual(saver.wait_exit(), -number)
+                wait_until(lambda: self.x.mode() == (1024, 768), 2, "the desktop mode")
+                self.assertIn("the desktop's mode is restored", saver.stderr())
+
+    def test_a_second_saver_on_the_display_ends_at_once_and_leaves_the_first(self):
+        with Saver(self.x) as first:
+            first.wait_full_screen()
+            first.wait_frames(2)
+            for args in ([], ["/s"]):
+                with self.subTest(args=args), Saver(self.x, *args) as second:
+                    self.assertEqual(second.wait_exit(), 0)
+                    self.assertEqual(second.stderr(),
+                                     "zorvane: a saver is already running on this display\n")
+                    self.assertEqual(self.x.mode(), (800, 600))
+                    first.wait_frames(2)
+            first.signal(signal.SIGTERM)
+            self.assertEqual(first.wait_exit(), 0)
+            self.assert_desktop_mode_back()
+        # Its selection went with it: the next saver runs.
+        with Saver(self.x) as next_one:
+            next_one.wait_full_screen()
+
     def test_a_preview_request_ends_at_once_without_touching_the_mode(self):
         for handle in ("12345", "0"):
             with self.subTest(handle=handle):

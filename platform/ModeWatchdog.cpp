@@ -1,0 +1,214 @@
+#include "platform/ModeWatchdog.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Link = -1;  // the saver's end of the socket
+
+struct TCrtcConfig {
+  unsigned long crtc = 0;
+  unsigned long mode = 0;
+  int x = 0;
+  int y = 0;
+  int rotation = RR_Rotate_0;
+  std::vector<unsigned long> outputs;
+};
+
+struct TScreenConfig {
+  std::string display;
+  int width = 0;
+  int height = 0;
+  int widthMm = 0;
+  int heightMm = 0;
+  std::vector<TCrtcConfig> crtcs;
+};
+
+void Send(const std::string& text) {
+  if (Link < 0) return;
+  const char* next = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t sent = send(Link, next, left, MSG_NOSIGNAL);
+    if (sent <= 0) return;  // the watchdog is gone: nothing to tell
+    next += sent;
+    left -= static_cast<std::size_t>(sent);
+  }
+}
+
+// "screen DISPLAY W H WMM HMM", then "crtc ID MODE X Y ROTATION OUTPUT..." per CRTC,
+// then "end". The display name has no spaces (XDisplayString: host:number.screen).
+std::string Describe(Display* display) {
+  std::ostringstream text;
+  const int screen = DefaultScreen(display);
+  text << "screen " << DisplayString(display) << ' ' << DisplayWidth(display, screen) << ' '
+       << DisplayHeight(display, screen) << ' ' << DisplayWidthMM(display, screen) << ' '
+       << DisplayHeightMM(display, screen) << '\n';
+  XRRScreenResources* resources =
+      XRRGetScreenResourcesCurrent(display, RootWindow(display, screen));
+  for (int i = 0; resources != nullptr && i < resources->ncrtc; ++i) {
+    XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+    if (info == nullptr) continue;
+    text << "crtc " << resources->crtcs[i] << ' ' << info->mode << ' ' << info->x << ' ' << info->y
+         << ' ' << info->rotation;
+    for (int k = 0; k < info->noutput; ++k) text << ' ' << info->outputs[k];
+    text << '\n';
+    XRRFreeCrtcInfo(info);
+  }
+  if (resources != nullptr) XRRFreeScreenResources(resources);
+  text << "end\n";
+  return text.str();
+}
+
+// The configuration in force when the saver last guarded it and did not say
+// "restored" after; false when there is none.
+bool LastUnrestored(const std::string& said, TScreenConfig& config) {
+  std::istringstream lines(said);
+  std::string line;
+  bool pending = false;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    if (word == "screen") {
+      config = TScreenConfig{};
+      words >> config.display >> config.width >> config.height >> config.widthMm >> config.heightMm;
+      pending = false;
+    } else if (word == "crtc") {
+      TCrtcConfig crtc;
+      words >> crtc.crtc >> crtc.mode >> crtc.x >> crtc.y >> crtc.rotation;
+      for (unsigned long output = 0; words >> output;) crtc.outputs.push_back(output);
+      config.crtcs.push_back(crtc);
+    } else if (word == "end") {
+      pending = !config.display.empty() && config.width > 0 && config.height > 0;
+    } else if (word == "restored") {
+      pending = false;
+    }
+  }
+  return pending;
+}
+
+bool Differs(Display* display, XRRScreenResources* resources, const TCrtcConfig& saved) {
+  XRRCrtcInfo* now = XRRGetCrtcInfo(display, resources, saved.crtc);
+  if (now == nullptr) return false;  // that CRTC is gone: nothing to put back
+  bool differs = now->mode != saved.mode || now->x != saved.x || now->y != saved.y ||
+                 now->rotation != saved.rotation ||
+                 now->noutput != static_cast<int>(saved.outputs.size());
+  for (int k = 0; !differs && k < now->noutput; ++k) differs = now->outputs[k] != saved.outputs[k];
+  XRRFreeCrtcInfo(now);
+  return differs;
+}
+
+// As SDL sets a mode: every CRTC to change is switched off, the screen takes its
+// old size, and the CRTCs their old modes, all under one server grab.
+void PutBack(const TScreenConfig& config) {
+  Display* display = XOpenDisplay(config.display.c_str());
+  if (display == nullptr) return;  // the server went with the saver: nothing to mend
+  const Window root = DefaultRootWindow(display);
+  XGrabServer(display);
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+  std::vector<const TCrtcConfig*> changed;
+  for (const TCrtcConfig& crtc : config.crtcs) {
+    if (resources != nullptr && Differs(display, resources, crtc)) changed.push_back(&crtc);
+  }
+  const int screen = DefaultScreen(display);
+  const bool resized = DisplayWidth(display, screen) != config.width ||
+                       DisplayHeight(display, screen) != config.height;
+  if (!changed.empty() || resized) {
+    for (const TCrtcConfig* crtc : changed) {
+      XRRSetCrtcConfig(display, resources, crtc->crtc, CurrentTime, 0, 0, None, RR_Rotate_0,
+                       nullptr, 0);
+    }
+    if (resized) {
+      XRRSetScreenSize(display, root, config.width, config.height, config.widthMm, config.heightMm);
+    }
+    for (const TCrtcConfig* crtc : changed) {
+      std::vector<RROutput> outputs(crtc->outputs.begin(), crtc->outputs.end());
+      XRRSetCrtcConfig(display, resources, crtc->crtc, CurrentTime, crtc->x, crtc->y, crtc->mode,
+                       static_cast<Rotation>(crtc->rotation), outputs.data(),
+                       static_cast<int>(outputs.size()));
+    }
+    std::fprintf(stderr,
+                 "zorvane: the saver ended without giving the screen back; "
+                 "the desktop's mode is restored\n");
+  }
+  if (resources != nullptr) XRRFreeScreenResources(resources);
+  XUngrabServer(display);
+  XCloseDisplay(display);
+}
+
+[[noreturn]] void Watch(int link) {
+  setsid();  // out of the saver's process group and terminal
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGUSR1, SIGUSR2,
+                     SIGALRM, SIGPIPE}) {
+    signal(number, SIG_IGN);
+  }
+  std::string said;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(link, buffer, sizeof buffer);
+    if (got > 0) {
+      said.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  TScreenConfig config;
+  if (LastUnrestored(said, config)) PutBack(config);
+  _exit(0);
+}
+
+}  // namespace
+
+pid_t StartModeWatchdog() {
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    std::perror("zorvane: no mode watchdog (socketpair)");
+    return 0;
+  }
+  const pid_t pid = fork();
+  if (pid < 0) {
+    std::perror("zorvane: no mode watchdog (fork)");
+    close(ends[0]);
+    close(ends[1]);
+    return 0;
+  }
+  if (pid == 0) {
+    close(ends[0]);
+    // Nothing of the saver's but stderr and the socket: a caller reading the
+    // saver's stdout sees its end when the saver ends.
+    for (int fd = 0; fd < 1024; ++fd) {
+      if (fd != STDERR_FILENO && fd != ends[1]) close(fd);
+    }
+    const int null = open("/dev/null", O_RDWR);  // becomes stdin
+    if (null >= 0 && null != STDIN_FILENO) close(null);
+    Watch(ends[1]);
+  }
+  close(ends[1]);
+  Link = ends[0];
+  return pid;
+}
+
+void GuardScreenMode(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (Link < 0 || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  Send(Describe(info.info.x11.display));
+}
+
+void ScreenModeRestored() { Send("restored\n"); }

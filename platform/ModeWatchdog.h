@@ -1,0 +1,25 @@
+// The mode watchdog: puts the desktop's screen configuration back however the
+// saver ends, SIGKILL and crashes included.
+//
+//   main:           pid = StartModeWatchdog();      // before any X connection
+//   taking display: GuardScreenMode(window);        // before the mode switch
+//   giving it back: ScreenModeRestored();           // after the desktop mode is back
+//
+// The watchdog is a child process in a session of its own (a signal sent to the
+// saver's process group does not reach it), joined to the saver by a socket.
+// GuardScreenMode() sends it the screen size and every CRTC's configuration as
+// XRandR reports them. When the socket closes (the saver ended, however) without
+// "restored" after the last configuration, the watchdog opens a connection of
+// its own and sets back each CRTC that differs. Then it ends. The saver's own
+// process id, exit status and signals are untouched.
+#pragma once
+
+#include <sys/types.h>
+
+struct SDL_Window;
+
+// The watchdog's process id, or 0 when it could not be started (then nothing
+// guards the mode, as before, and one line on stderr says so).
+pid_t StartModeWatchdog();
+void GuardScreenMode(SDL_Window* window);
+void ScreenModeRestored();
