@@ -137,8 +137,17 @@ void TCanvas::Draw(int x, int y, TBitmap& bitmap) {
   RequireContext();
   SDL_Surface* source = bitmap.Surface();
   if (source == nullptr) return;
-  SDL_Rect where{x, y, source->w, source->h};
-  SDL_BlitSurface(source, nullptr, target_, &where);
+  // Clipped here, in 64 bits: SDL adds the bitmap's size to the position in
+  // int, which overflows for positions near the ends of the range.
+  const long long left = std::max<long long>(x, 0);
+  const long long top = std::max<long long>(y, 0);
+  const long long right = std::min<long long>(static_cast<long long>(x) + source->w, target_->w);
+  const long long bottom = std::min<long long>(static_cast<long long>(y) + source->h, target_->h);
+  if (left >= right || top >= bottom) return;
+  SDL_Rect part{static_cast<int>(left - x), static_cast<int>(top - y),
+                static_cast<int>(right - left), static_cast<int>(bottom - top)};
+  SDL_Rect where{static_cast<int>(left), static_cast<int>(top), part.w, part.h};
+  SDL_BlitSurface(source, &part, target_, &where);
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {

@@ -1,5 +1,6 @@
 #include "render/Frame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -19,8 +20,11 @@ constexpr int kCreditPoints = 8;
 void DrawSprite(TDXDraw& display, TBitmap* sprite, double x, double y) {
   TDirectDrawSurface* backBuffer = display.Surface();
   if (backBuffer == nullptr || sprite == nullptr) return;
-  backBuffer->Canvas().Draw(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)),
-                            *sprite);
+  // A position far outside the buffer (a loaded table may hold any int) draws
+  // nothing; held within int range, it converts without overflow.
+  constexpr double kFar = 1 << 20;
+  backBuffer->Canvas().Draw(static_cast<int>(std::clamp(std::floor(x), -kFar, kFar)),
+                            static_cast<int>(std::clamp(std::floor(y), -kFar, kFar)), *sprite);
 }
 
 }  // namespace

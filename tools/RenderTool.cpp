@@ -8,11 +8,17 @@
 // buffer. --trace prints `f k x y vx vy color` for frame 0 (the table as placed
 // or loaded) and after each frame; --png writes the last picture, or with
 // --frames 0 the composed picture of the table as it stands.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -52,36 +58,94 @@ bool ParseNumber(const std::string& text, Number& value) {
   return ec == std::errc() && ptr == end;
 }
 
-bool ParseOptions(int argc, char** argv, Options& options) {
+// On failure, `error` names the option and what was wrong with its value.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
     if (arg == "--trace") {
       options.trace = true;
-    } else if (arg == "--seed" && hasValue) {
-      std::uint32_t seed;
-      if (!ParseNumber(argv[++i], seed)) return false;
-      options.seed = seed;
-    } else if (arg == "--frames" && hasValue) {
-      if (!ParseNumber(argv[++i], options.frames) || options.frames < 0) return false;
-    } else if (arg == "--balls" && hasValue) {
-      options.ballsFile = argv[++i];
-    } else if (arg == "--png" && hasValue) {
-      options.pngFile = argv[++i];
-    } else {
+      continue;
+    }
+    if (arg != "--seed" && arg != "--frames" && arg != "--balls" && arg != "--png") {
+      error = "unknown argument '" + arg + "'";
       return false;
     }
+    if (i + 1 >= argc) {
+      error = arg + " needs a value";
+      return false;
+    }
+    const std::string value = argv[++i];
+    if (arg == "--seed") {
+      std::uint32_t seed;
+      if (!ParseNumber(value, seed)) {
+        error = "--seed: '" + value + "' is not a whole number from 0 to 4294967295";
+        return false;
+      }
+      options.seed = seed;
+    } else if (arg == "--frames") {
+      if (!ParseNumber(value, options.frames) || options.frames < 0) {
+        error = "--frames: '" + value + "' is not a whole number from 0 to " +
+                std::to_string(std::numeric_limits<long long>::max());
+        return false;
+      }
+    } else if (arg == "--balls") {
+      options.ballsFile = value;
+    } else {
+      options.pngFile = value;
+    }
+  }
+  return true;
+}
+
+constexpr std::size_t kLargestTable = 64 * 1024;  // bytes; ten lines need a few hundred
+
+// The table file's text: a regular file of at most kLargestTable bytes, with
+// no NUL byte. On failure says why in `error`.
+bool ReadTable(const std::string& path, std::string& text, std::string& error) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat info {};
+  if (fd < 0 || fstat(fd, &info) != 0) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = path + (S_ISDIR(info.st_mode) ? " is a directory" : " is not a regular file");
+    close(fd);
+    return false;
+  }
+  // Read one byte past the limit: a file that grows meanwhile is caught too.
+  text.assign(kLargestTable + 1, '\0');
+  std::size_t have = 0;
+  while (have < text.size()) {
+    const ssize_t got = read(fd, text.data() + have, text.size() - have);
+    if (got == 0) break;
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = "cannot read " + path + ": " + std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    have += static_cast<std::size_t>(got);
+  }
+  close(fd);
+  text.resize(have);
+  if (have > kLargestTable) {
+    error = path + " is larger than 64 KiB";
+    return false;
+  }
+  if (text.find('\0') != std::string::npos) {
+    error = path + " contains a NUL byte";
+    return false;
   }
   return true;
 }
 
 // Loads the table; on failure says why in `error`.
 bool LoadBalls(const std::string& path, std::string& error) {
-  std::ifstream file(path);
-  if (!file) {
-    error = "cannot read " + path;
-    return false;
-  }
+  std::string text;
+  if (!ReadTable(path, text, error)) return false;
+  std::istringstream file(text);
   std::string line;
   int count = 0;
   while (std::getline(file, line)) {
@@ -139,8 +203,9 @@ void Trace(long long frame) {
 
 int main(int argc, char** argv) {
   Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    std::fputs(kUsage, stderr);
+  std::string usageError;
+  if (!ParseOptions(argc, argv, options, usageError)) {
+    std::fprintf(stderr, "zorvane-render: %s\n%s", usageError.c_str(), kUsage);
     return kUsageError;
   }
   FixRandomSeed(options.seed);
@@ -182,7 +247,13 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::fflush(stdout);
   FreeSprites();
+  // A trace into a full disk or a closed stdout must not pass for complete.
+  const int flushError = std::fflush(stdout) != 0 ? errno : 0;
+  if (flushError != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "zorvane-render: cannot write to standard output: %s\n",
+                 flushError != 0 ? std::strerror(flushError) : "write error");
+    return 1;
+  }
   return 0;
 }

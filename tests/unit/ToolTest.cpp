@@ -86,13 +86,74 @@ TEST(RenderToolTest, RejectsABadTableWithOneLineAndStatusTwo) {
   EXPECT_NE(missing.out.find("cannot read"), std::string::npos);
 }
 
-TEST(RenderToolTest, BadUsageShowsTheUsageWithStatusTwo) {
-  for (const char* args :
-       {"--frames", "--frames -1", "--frames x", "--seed abc", "--bogus", "extra"}) {
-    const Result r = RunCommand(kTool + " " + args + " 2>&1");
-    EXPECT_EQ(r.status, 2) << args;
-    EXPECT_NE(r.out.find("usage: zorvane-render"), std::string::npos) << args;
+TEST(RenderToolTest, RefusesWhatIsNoSmallTextFileNamingTheCause) {
+  std::string good;
+  for (int k = 0; k < 10; ++k) good += "100 100 1 1 0\n";
+  const std::string large = WriteTemp("large.txt", good + std::string(70 * 1024, ' '));
+  const std::string nul = WriteTemp("nul.txt", "100 100 1 1 0\n" + std::string(1, '\0') + good);
+  struct Case {
+    std::string path;
+    const char* cause;
+  };
+  for (const Case& c :
+       {Case{"/dev/zero", "is not a regular file"}, Case{::testing::TempDir(), "is a directory"},
+        Case{large, "is larger than 64 KiB"}, Case{nul, "contains a NUL byte"}}) {
+    const Result r = RunCommand("timeout 10 " + kTool + " --balls " + c.path + " 2>&1 >/dev/null");
+    EXPECT_EQ(r.status, 2) << c.path;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.path << ": " << r.out;
+    EXPECT_NE(r.out.find(c.cause), std::string::npos) << c.path << ": " << r.out;
   }
+}
+
+// Rows at the ends of the int range, for each colour: nothing is drawn, nothing breaks.
+TEST(RenderToolTest, ExtremePositionsInATableDrawNothingAndMoveOn) {
+  for (const char* position : {"-2147483648 -2147483648", "-2147483640 2147483647",
+                               "2147483647 -2147483648", "2147483647 2147483647"}) {
+    for (int color = 0; color < 3; ++color) {
+      std::string table = std::string(position) + " -9 -9 " + std::to_string(color) + "\n";
+      for (int k = 1; k < 10; ++k) table += std::to_string(70 * k) + " 300 1 1 0\n";
+      const std::string path = WriteTemp("extreme.txt", table);
+      const Result r = RunCommand(kTool + " --balls " + path + " --frames 3 --trace 2>&1");
+      EXPECT_EQ(r.status, 0) << position << " colour " << color << ": " << r.out;
+    }
+  }
+}
+
+TEST(RenderToolTest, BadUsageNamesTheOptionAndValueThenShowsTheUsage) {
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  for (const Case& c :
+       {Case{"--frames", "--frames needs a value"}, Case{"--frames -1", "--frames: '-1' is not"},
+        Case{"--frames abc", "--frames: 'abc' is not"}, Case{"--seed abc", "--seed: 'abc' is not"},
+        Case{"--seed 4294967296", "--seed: '4294967296' is not"},
+        Case{"--bogus", "unknown argument '--bogus'"}, Case{"extra", "unknown argument 'extra'"}}) {
+    const Result r = RunCommand(kTool + " " + c.args + " 2>&1");
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.out.rfind(std::string("zorvane-render: ") + c.says, 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("usage: zorvane-render"), std::string::npos) << c.args;
+  }
+}
+
+TEST(RenderToolTest, AFailedWriteIsReportedAndKeepsTheOldPicture) {
+  // stdout into a full device, or closed.
+  for (const char* redirect : {">/dev/full", ">&-"}) {
+    const Result r = RunCommand(kTool + " --seed 1 --frames 50 --trace 2>&1 " + redirect);
+    EXPECT_EQ(r.status, 1) << redirect;
+    EXPECT_NE(r.out.find("cannot write to standard output"), std::string::npos) << r.out;
+  }
+  // A PNG larger than the file size limit: the write fails part way.
+  const std::string path = ::testing::TempDir() + "kept.png";
+  std::ofstream(path) << "the old picture";
+  const Result r =
+      RunCommand("ulimit -f 8; trap '' XFSZ; " + kTool + " --seed 3 --png " + path + " 2>&1");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("cannot write " + path), std::string::npos) << r.out;
+  std::ifstream kept(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the old picture");
+  const Result left = RunCommand("ls " + path + ".* 2>/dev/null");
+  EXPECT_EQ(left.out, "") << "a temporary file was left behind";
 }
 
 TEST(RenderToolTest, WritesThePictureAsAPng) {
