@@ -4,6 +4,11 @@
 
 #include <string>
 
+namespace {
+// Open for the life of the process: the selection is held by this connection.
+Display* Holder = nullptr;
+}  // namespace
+
 bool ClaimDisplaySelection(const char* name) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return true;
@@ -23,6 +28,6 @@ bool ClaimDisplaySelection(const char* name) {
     XCloseDisplay(display);
     return false;
   }
-  // The connection stays open for the life of the process: it holds the selection.
+  Holder = display;
   return true;
 }
