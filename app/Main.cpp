@@ -2,25 +2,66 @@
 //
 //   zorvane            run the animation (likewise with one argument, or three or more)
 //   zorvane /p HANDLE  a preview request: end at once, leaving the screen alone
+//   zorvane --help, zorvane --version   print and end; the display is not touched
+//
+// With XSCREENSAVER_WINDOW naming a window, frames go into that window (see
+// platform/HostWindow.h); a name that is no usable window ends with status 1.
 //
 // A second saver on a display where one runs ends at once with a line on stderr.
 // Exit status 0; 1 when a preview request names no valid window handle; another
 // non-zero status with a message on stderr when there is no display to use.
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "app/MainForm.h"
 #include "platform/CommandLine.h"
+#include "platform/HostWindow.h"
 #include "platform/ModeWatchdog.h"
 #include "platform/SingleSaver.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zorvane [ARGUMENT...]\n"
+    "A full-screen screen saver: ten shaded balls over a grid, at 800 x 600.\n"
+    "\n"
+    "  zorvane              run the saver (so do one argument, or three or more)\n"
+    "  zorvane /p HANDLE    a preview request: end at once, the screen untouched\n"
+    "  zorvane --help       show this text\n"
+    "  zorvane --version    show the version\n"
+    "\n"
+    "It ends on a key that types a character or a mouse move of more than 4 pixels,\n"
+    "once ten frames have run, and on SIGTERM. With XSCREENSAVER_WINDOW set it draws\n"
+    "into that window instead and ends on SIGTERM only. See zorvane(6).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // The first thing anyone types; it must never change the screen's mode.
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts("zorvane " ZORVANE_VERSION);
+    return 0;
+  }
   SetCommandLine(argc, argv);
+  std::string hostError;
+  Application.HostWindow = HostWindowFromEnvironment(hostError);
+  if (!hostError.empty()) {
+    std::fprintf(stderr, "zorvane: %s\n", hostError.c_str());
+    return 1;
+  }
   // Forked before SDL opens the display, so it shares no X connection with us.
   Application.KeepChild = StartModeWatchdog();
   Application.Initialize();
   // One saver a display; a preview request (two arguments) ends at once anyway
-  // and never takes the display, so it runs beside a saver.
-  if (ParamCount() != 2 && !ClaimDisplaySelection("_ZORVANE_SAVER")) {
+  // and never takes the display, so it runs beside a saver. A host runs one in
+  // each of its windows.
+  if (ParamCount() != 2 && Application.HostWindow == 0 &&
+      !ClaimDisplaySelection("_ZORVANE_SAVER")) {
     std::fprintf(stderr, "zorvane: a saver is already running on this display\n");
     return Application.Finish();
   }

@@ -258,7 +258,9 @@ int TApplication::Finish() {
     mainForm_->Destroy();
     mainForm_.reset();
   }
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+  // SDL_Quit destroys every window SDL knows, and unmaps each first: the host's
+  // window too. The process ends next, which frees the rest.
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && HostWindow == 0) {
     // SDL wakes its event wait with an event sent to the window over a second
     // connection, which the server may take after the window is gone; closing
     // that connection then reads a BadWindow, and Xlib would turn a clean

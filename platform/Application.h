@@ -73,6 +73,10 @@ class TApplication {
 
   TForm* MainForm() const { return mainForm_.get(); }
 
+  // The host's window to draw into instead of a window of our own (X window
+  // id); 0 for none. See HostWindow.h.
+  unsigned long HostWindow = 0;
+
   // A child process that outlives everything else and must never be ended
   // along with an error box (the display watchdog); 0 for none.
   pid_t KeepChild = 0;

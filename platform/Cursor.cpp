@@ -4,11 +4,14 @@
 
 #include <climits>
 
+#include "platform/Application.h"
+
 namespace {
 int cursorCount = 0;
 
 void ApplyCursorCount() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+  // A host's window keeps the cursor its host gave it.
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && Application.HostWindow == 0) {
     SDL_ShowCursor(cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
   }
 }

@@ -7,11 +7,18 @@
 TForm::~TForm() {
   // Normally Destroy() ran already; the handlers are not called from here,
   // since the derived form is gone by now.
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (window_ != nullptr && !hosted_) SDL_DestroyWindow(window_);
 }
 
 void TForm::CreateWindow() {
   if (window_ != nullptr || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  if (Application.HostWindow != 0) {
+    // SDL takes the host's window as it is: it selects no input on it, so the
+    // host keeps its keys and pointer, and never destroys it.
+    window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(Application.HostWindow));
+    hosted_ = window_ != nullptr;
+    return;
+  }
   window_ = SDL_CreateWindow(Caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                              ClientWidth, ClientHeight,
                              SDL_WINDOW_HIDDEN | (Borderless ? SDL_WINDOW_BORDERLESS : 0));
@@ -28,6 +35,12 @@ void TForm::CreateWindow() {
 
 void TForm::Show() {
   if (window_ == nullptr || shown_) return;
+  if (hosted_) {  // placed and shown by its host
+    shown_ = true;
+    PaintBackground();
+    for (TComponent* component : std::vector<TComponent*>(components_)) component->FormShown();
+    return;
+  }
   // Centre on the desktop as it is now, before any component changes the mode.
   SDL_DisplayMode desktop;
   if (CentreOnScreen && SDL_GetCurrentDisplayMode(0, &desktop) == 0) {
@@ -65,12 +78,14 @@ void TForm::HandleEvent(const SDL_Event& event) {
 void TForm::Destroy() {
   if (destroyed_) return;
   destroyed_ = true;
-  if (window_ != nullptr) SDL_HideWindow(window_);
+  if (window_ != nullptr && !hosted_) SDL_HideWindow(window_);
   if (OnDestroy) OnDestroy(this);
   for (TComponent* component : std::vector<TComponent*>(components_)) {
     component->FormWindowDestroying();
   }
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  // SDL would unmap the host's window before forgetting it, and the host (a
+  // settings dialog's preview pane) goes on showing it after we end.
+  if (window_ != nullptr && !hosted_) SDL_DestroyWindow(window_);
   window_ = nullptr;
 }
 

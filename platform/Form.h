@@ -53,6 +53,8 @@ class TForm : public TObject {
   void Destroy();
 
   SDL_Window* Window() const { return window_; }
+  // True when the window is the host's (Application.HostWindow), not ours.
+  bool Hosted() const { return hosted_; }
   bool Shown() const { return shown_; }
 
   void AddComponent(TComponent* component);
@@ -65,5 +67,6 @@ class TForm : public TObject {
   std::vector<TComponent*> components_;
   TKeyTranslator keys_;
   bool shown_ = false;
+  bool hosted_ = false;
   bool destroyed_ = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/Graphics.h"
 
+#include <algorithm>
 #include <cstring>
 
 std::uint32_t ScreenPixelFormat() {
@@ -77,4 +78,32 @@ TColor PixelColor(const SDL_Surface* surface, int x, int y) {
 
 std::uint32_t MapColor(const SDL_Surface* surface, TColor color) {
   return SDL_MapRGB(surface->format, color.R, color.G, color.B);
+}
+
+void ShrinkInto(const SDL_Surface* source, SDL_Surface* target, const SDL_Rect& area) {
+  for (int y = 0; y < area.h; ++y) {
+    const int top = static_cast<int>(static_cast<long long>(y) * source->h / area.h);
+    const int bottom =
+        std::max(top + 1, static_cast<int>(static_cast<long long>(y + 1) * source->h / area.h));
+    for (int x = 0; x < area.w; ++x) {
+      const int left = static_cast<int>(static_cast<long long>(x) * source->w / area.w);
+      const int right =
+          std::max(left + 1, static_cast<int>(static_cast<long long>(x + 1) * source->w / area.w));
+      unsigned r = 0;
+      unsigned g = 0;
+      unsigned b = 0;
+      for (int sy = top; sy < bottom; ++sy) {
+        for (int sx = left; sx < right; ++sx) {
+          const TColor c = PixelColor(source, sx, sy);
+          r += c.R;
+          g += c.G;
+          b += c.B;
+        }
+      }
+      const unsigned n = static_cast<unsigned>((bottom - top) * (right - left));
+      WritePixel(target, area.x + x, area.y + y,
+                 MapColor(target, RGB(static_cast<int>(r / n), static_cast<int>(g / n),
+                                      static_cast<int>(b / n))));
+    }
+  }
 }

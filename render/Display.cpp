@@ -1,10 +1,12 @@
 #include "render/Display.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "platform/Errors.h"
 #include "platform/Form.h"
+#include "platform/Graphics.h"
 #include "platform/ModeWatchdog.h"
 
 namespace {
@@ -38,13 +40,34 @@ void TDXDraw::FormWindowDestroying() { GiveDisplayBack(); }
 
 void TDXDraw::TakeDisplay() {
   SDL_Window* window = Owner()->Window();
-  const std::string modeError = "Display mode cannot be changed (" + std::to_string(DisplayWidth) +
-                                "x" + std::to_string(DisplayHeight) + " " +
-                                std::to_string(DisplayBitCount) + "bit)";
   if (window == nullptr) {
     LogSdlReason("no window");
     throw EPlatformError("Primary Surface cannot be made");
   }
+  if (!Owner()->Hosted()) SwitchMode(window);
+  SDL_Surface* screen = SDL_GetWindowSurface(window);
+  if (screen == nullptr) {
+    LogSdlReason("making the window's framebuffer");
+    throw EPlatformError("Primary Surface cannot be made");
+  }
+  // In a host's window the picture is placed anew for each size, so the back
+  // buffer keeps memory of its own there.
+  surface_ = Owner()->Hosted() ? std::make_unique<TDirectDrawSurface>(SurfaceWidth, SurfaceHeight)
+                               : std::make_unique<TDirectDrawSurface>(screen, PictureArea(screen));
+  // A host's framebuffer is cleared at the first put, for the border.
+  framebuffer_ = Owner()->Hosted() ? nullptr : screen;
+  picture_ = PictureArea(screen);
+  putAll_ = true;
+  if (WaitVBlank) vblank_ = std::make_unique<TVBlankClock>(window);
+  taken_ = true;
+  Flip();  // the new back buffer is black
+  RebasePointer();
+}
+
+void TDXDraw::SwitchMode(SDL_Window* window) {
+  const std::string modeError = "Display mode cannot be changed (" + std::to_string(DisplayWidth) +
+                                "x" + std::to_string(DisplayHeight) + " " +
+                                std::to_string(DisplayBitCount) + "bit)";
   const int display = SDL_GetWindowDisplayIndex(window);
   SDL_DisplayMode wanted{};
   bool found = false;
@@ -74,17 +97,6 @@ void TDXDraw::TakeDisplay() {
     LogSdlReason("the display did not take the mode");
     throw EPlatformError(modeError);
   }
-  SDL_Surface* screen = SDL_GetWindowSurface(window);
-  if (screen == nullptr) {
-    LogSdlReason("making the window's framebuffer");
-    throw EPlatformError("Primary Surface cannot be made");
-  }
-  surface_ = std::make_unique<TDirectDrawSurface>(screen, BackBufferArea());
-  framebuffer_ = screen;
-  if (WaitVBlank) vblank_ = std::make_unique<TVBlankClock>(window);
-  taken_ = true;
-  Flip();  // the new back buffer is black
-  RebasePointer();
 }
 
 void TDXDraw::GiveDisplayBack() {
@@ -101,8 +113,26 @@ void TDXDraw::GiveDisplayBack() {
   guarded_ = false;
 }
 
-SDL_Rect TDXDraw::BackBufferArea() const {
-  return {Bounds.x, Bounds.y, SurfaceWidth, SurfaceHeight};
+// Where the back buffer shows in the window: the display area on our own
+// window; in a host's, centred at 1:1 on black when the window is large enough,
+// otherwise scaled down to fit, keeping its shape.
+SDL_Rect TDXDraw::PictureArea(const SDL_Surface* screen) const {
+  if (!Owner()->Hosted()) return {Bounds.x, Bounds.y, SurfaceWidth, SurfaceHeight};
+  int width = SurfaceWidth;
+  int height = SurfaceHeight;
+  if (screen->w < width || screen->h < height) {
+    if (static_cast<long long>(screen->w) * SurfaceHeight <=
+        static_cast<long long>(screen->h) * SurfaceWidth) {
+      width = screen->w;
+      height = std::max(
+          1, static_cast<int>(static_cast<long long>(screen->w) * SurfaceHeight / SurfaceWidth));
+    } else {
+      height = screen->h;
+      width = std::max(
+          1, static_cast<int>(static_cast<long long>(screen->h) * SurfaceWidth / SurfaceHeight));
+    }
+  }
+  return {(screen->w - width) / 2, (screen->h - height) / 2, width, height};
 }
 
 void TDXDraw::Flip() {
@@ -114,31 +144,45 @@ void TDXDraw::Flip() {
 // SDL makes the window's framebuffer anew when the window changes size, and
 // frees the old one then. A back buffer that lay in the old one has lost its
 // memory: it moves into the new one, black, and that is what this present
-// shows; the next frame is drawn whole. A back buffer of its own (a framebuffer
-// of another pixel size) is copied in.
+// shows; the next frame is drawn whole. A back buffer of its own is copied in
+// (scaled, where a host's window is smaller than the picture).
 bool TDXDraw::ReadyToPut() {
   SDL_Surface* screen = SDL_GetWindowSurface(Owner()->Window());
   if (screen == nullptr) return false;
   if (screen != framebuffer_) {
     framebuffer_ = screen;
-    try {
-      surface_->Attach(screen, BackBufferArea());
-    } catch (const EPlatformError&) {
-      LogSdlReason("remaking the back buffer");
-      GiveDisplayBack();
-      return false;
+    picture_ = PictureArea(screen);
+    putAll_ = true;
+    if (Owner()->Hosted()) {
+      SDL_FillRect(screen, nullptr, 0);  // the border around the picture
+    } else {
+      try {
+        surface_->Attach(screen, picture_);
+      } catch (const EPlatformError&) {
+        LogSdlReason("remaking the back buffer");
+        GiveDisplayBack();
+        return false;
+      }
     }
   }
   if (!surface_->Views(screen)) {
-    SDL_Rect area = BackBufferArea();
-    SDL_BlitSurface(surface_->Pixels(), nullptr, screen, &area);
+    SDL_Rect area = picture_;
+    if (area.w == SurfaceWidth && area.h == SurfaceHeight) {
+      SDL_BlitSurface(surface_->Pixels(), nullptr, screen, &area);
+    } else {
+      ShrinkInto(surface_->Pixels(), screen, area);
+    }
   }
   return true;
 }
 
 void TDXDraw::PutOnScreen() {
-  const SDL_Rect area = BackBufferArea();
-  SDL_UpdateWindowSurfaceRects(Owner()->Window(), &area, 1);
+  if (putAll_) {
+    SDL_UpdateWindowSurface(Owner()->Window());
+    putAll_ = false;
+  } else {
+    SDL_UpdateWindowSurfaceRects(Owner()->Window(), &picture_, 1);
+  }
 }
 
 bool TDXDraw::HandleEvent(const SDL_Event& event) {

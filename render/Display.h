@@ -70,7 +70,8 @@ class TDXDraw : public TComponent {
  private:
   void TakeDisplay();
   void GiveDisplayBack();
-  SDL_Rect BackBufferArea() const;
+  void SwitchMode(SDL_Window* window);
+  SDL_Rect PictureArea(const SDL_Surface* screen) const;
   bool ReadyToPut();
   void PutOnScreen();
   bool MouseEvent(const SDL_Event& event);
@@ -78,6 +79,8 @@ class TDXDraw : public TComponent {
 
   std::unique_ptr<TDirectDrawSurface> surface_;
   SDL_Surface* framebuffer_ = nullptr;    // the window's, as the back buffer last saw it
+  SDL_Rect picture_{0, 0, 0, 0};          // where the back buffer shows in it
+  bool putAll_ = true;                    // the whole framebuffer goes out at the next put
   std::unique_ptr<TVBlankClock> vblank_;  // while the display is taken with WaitVBlank
   bool taken_ = false;
   bool attempted_ = false;

@@ -20,6 +20,7 @@ import unittest
 
 ZORVANE = os.environ.get("ZORVANE", "zorvane")
 FRAME_COUNTER = os.environ.get("FRAME_COUNTER", "frame-counter")
+HOST_WINDOW = os.environ.get("HOST_WINDOW", "host-window")
 CAPTION = "Zorvane Screensaver"
 
 # A 1024x768 desktop; the 800x600 mode is offered only when asked for.
@@ -232,12 +233,13 @@ class XServer:
 class Saver:
     """The real saver binary on an XServer."""
 
-    def __init__(self, server, *args):
+    def __init__(self, server, *args, env=None):
         self.server = server
         self.stderr_path = os.path.join(server.dir, "saver-%d.err" % time.monotonic_ns())
         self._stderr = open(self.stderr_path, "wb")
-        self.process = subprocess.Popen([ZORVANE, *args], env=server.env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=self._stderr)
+        self.process = subprocess.Popen([ZORVANE, *args], env=dict(server.env, **(env or {})),
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=self._stderr)
 
     def __enter__(self):
         return self
