@@ -51,25 +51,30 @@ void Send(const std::string& text) {
 // "screen DISPLAY W H WMM HMM", then "crtc ID MODE X Y ROTATION OUTPUT..." per CRTC,
 // then "end". The display name has no spaces (XDisplayString: host:number.screen).
 std::string Describe(Display* display) {
-  std::ostringstream text;
+  // snprintf, not streams: the saver itself has no other use for the locale
+  // machinery that streams bring into memory.
+  std::string text;
+  char line[128];
   const int screen = DefaultScreen(display);
-  text << "screen " << DisplayString(display) << ' ' << DisplayWidth(display, screen) << ' '
-       << DisplayHeight(display, screen) << ' ' << DisplayWidthMM(display, screen) << ' '
-       << DisplayHeightMM(display, screen) << '\n';
+  std::snprintf(line, sizeof line, "screen %s %d %d %d %d\n", DisplayString(display),
+                DisplayWidth(display, screen), DisplayHeight(display, screen),
+                DisplayWidthMM(display, screen), DisplayHeightMM(display, screen));
+  text += line;
   XRRScreenResources* resources =
       XRRGetScreenResourcesCurrent(display, RootWindow(display, screen));
   for (int i = 0; resources != nullptr && i < resources->ncrtc; ++i) {
     XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
     if (info == nullptr) continue;
-    text << "crtc " << resources->crtcs[i] << ' ' << info->mode << ' ' << info->x << ' ' << info->y
-         << ' ' << info->rotation;
-    for (int k = 0; k < info->noutput; ++k) text << ' ' << info->outputs[k];
-    text << '\n';
+    std::snprintf(line, sizeof line, "crtc %lu %lu %d %d %d", resources->crtcs[i], info->mode,
+                  info->x, info->y, static_cast<int>(info->rotation));
+    text += line;
+    for (int k = 0; k < info->noutput; ++k) text += " " + std::to_string(info->outputs[k]);
+    text += '\n';
     XRRFreeCrtcInfo(info);
   }
   if (resources != nullptr) XRRFreeScreenResources(resources);
-  text << "end\n";
-  return text.str();
+  text += "end\n";
+  return text;
 }
 
 // The configuration in force when the saver last guarded it and did not say
