@@ -3,7 +3,7 @@ import signal
 import time
 import unittest
 
-from xharness import Saver, ServerTestCase, wait_until
+from xharness import ZORVANE, Saver, ServerTestCase, wait_until
 
 GRID = (40, 40, 40)
 BLACK = (0, 0, 0)
@@ -77,6 +77,16 @@ class StartupTest(ServerTestCase):
         # Its selection went with it: the next saver runs.
         with Saver(self.x) as next_one:
             next_one.wait_full_screen()
+
+    def test_help_and_version_print_and_end_without_touching_the_display(self):
+        for option, text in (("--help", "usage: zorvane"), ("--version", "zorvane 1.0\n")):
+            with self.subTest(option=option):
+                result = self.x.run(ZORVANE, option)
+                self.assertEqual(result.returncode, 0)
+                self.assertIn(text, result.stdout.decode())
+                self.assertEqual(result.stderr, b"")
+                self.assertEqual(self.x.mode(), (1024, 768))
+                self.assertEqual(self.x.windows_named("Zorvane Screensaver"), [])
 
     def test_a_preview_request_ends_at_once_without_touching_the_mode(self):
         for handle in ("12345", "0"):
