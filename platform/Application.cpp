@@ -28,7 +28,15 @@ namespace {
 XErrorHandler XlibDefaultError = nullptr;
 bool IgnoringXErrors = false;
 
+// A host destroys its window when it is done with it, often just after its
+// SIGTERM and before we have stopped drawing: that is the end, not a fault.
+std::atomic<bool> HostWindowGone{false};
+
 int OnXError(Display* display, XErrorEvent* error) {
+  if (Application.HostWindow != 0 && error->resourceid == Application.HostWindow) {
+    HostWindowGone = true;
+    return 0;
+  }
   if (IgnoringXErrors || XlibDefaultError == nullptr) return 0;
   return XlibDefaultError(display, error);
 }
@@ -166,6 +174,7 @@ void TApplication::Run() {
     }
   }
   for (;;) {
+    if (HostWindowGone) Terminate();
     SDL_Event event;
     bool have = SDL_PollEvent(&event) != 0;
     if (!have) {
