@@ -19,10 +19,7 @@ void PlaceForBenchmark() {
   FixRandomSeed(3);
   PlaceBalls();
   if (!RedSprite) {
-    MakeSprites();
-    PaintRedSprite();
-    PaintGreenSprite();
-    PaintBlueSprite();
+    MakeAndPaintSprites();
   }
 }
 

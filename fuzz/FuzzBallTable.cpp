@@ -20,10 +20,7 @@ TMForm* Offscreen() {
   if (!form.MDXDraw) {
     MForm = &form;
     form.MDXDraw = std::make_unique<TDXDraw>(800, 600);
-    MakeSprites();
-    PaintRedSprite();
-    PaintGreenSprite();
-    PaintBlueSprite();
+    MakeAndPaintSprites();
     FixRandomSeed(1);
     Randomize();
   }

@@ -46,6 +46,13 @@ void PaintRedSprite() { PaintRings(*RedSprite, Channel::Red, 51); }
 void PaintGreenSprite() { PaintRings(*GreenSprite, Channel::Green, 50); }
 void PaintBlueSprite() { PaintRings(*BlueSprite, Channel::Blue, 50); }
 
+void MakeAndPaintSprites() {
+  MakeSprites();
+  PaintRedSprite();
+  PaintGreenSprite();
+  PaintBlueSprite();
+}
+
 void FreeSprites() {
   RedSprite.reset();
   GreenSprite.reset();

@@ -23,5 +23,8 @@ void MakeSprites();
 void PaintRedSprite();
 void PaintGreenSprite();
 void PaintBlueSprite();
+// The three made and painted, in that order: what the saver's start-up does,
+// for the programs that run its frames without it (render tool, fuzz, bench).
+void MakeAndPaintSprites();
 // Releases red, green and blue, in that order; a sprite never made is skipped.
 void FreeSprites();

@@ -113,10 +113,7 @@ int main(int argc, char** argv) {
   TMForm form;
   MForm = &form;
   form.MDXDraw = std::make_unique<TDXDraw>(800, 600);
-  MakeSprites();
-  PaintRedSprite();
-  PaintGreenSprite();
-  PaintBlueSprite();
+  MakeAndPaintSprites();
 
   if (options.ballsFile) {
     std::string error;
