@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -46,14 +47,41 @@ bool QuitRequested() {
   return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
 }
 
-// SDL's own handlers turn SIGINT and SIGTERM into a quit request, to be read
-// from the event queue; ours, put in front of them, also notes that one came.
-volatile std::sig_atomic_t EndingSignal = 0;
+// SDL shows its box on X from a process of its own and waits for it, ignoring
+// signals meanwhile, so an idle tool's SIGTERM would wait for a person to close
+// the box. While a box is up, our handler (put in front of SDL's, which turns
+// SIGINT and SIGTERM into a quit request) also ends the box's process; SDL's
+// wait returns, and the quit request is still queued for the loop. Only
+// async-signal-safe calls there: open, read, close and kill, on the list of
+// this process's children that Linux keeps in /proc.
 struct sigaction SdlHandlers[2];
 constexpr int kEndingSignals[2] = {SIGINT, SIGTERM};
+volatile std::sig_atomic_t BoxUp = 0;
+volatile std::sig_atomic_t EndingSignalSeen = 0;
+char ChildrenList[64] = "";    // /proc/self/task/<pid>/children
+volatile pid_t KeepAlive = 0;  // the watchdog, which outlives everything
+
+void EndBoxProcesses() {
+  const int list = open(ChildrenList, O_RDONLY | O_CLOEXEC);
+  if (list < 0) return;
+  char text[512];
+  const ssize_t length = read(list, text, sizeof text);
+  close(list);
+  long pid = 0;
+  for (ssize_t i = 0; i < length; ++i) {
+    if (text[i] >= '0' && text[i] <= '9') {
+      pid = pid * 10 + (text[i] - '0');
+    } else {
+      if (pid > 0 && pid != KeepAlive) kill(static_cast<pid_t>(pid), SIGKILL);
+      pid = 0;
+    }
+  }
+  if (pid > 0 && pid != KeepAlive) kill(static_cast<pid_t>(pid), SIGKILL);
+}
 
 void NoteEndingSignal(int number) {
-  EndingSignal = number;
+  EndingSignalSeen = 1;
+  if (BoxUp != 0) EndBoxProcesses();
   for (int k = 0; k < 2; ++k) {
     if (kEndingSignals[k] == number && SdlHandlers[k].sa_handler != SIG_DFL &&
         SdlHandlers[k].sa_handler != SIG_IGN) {
@@ -63,6 +91,8 @@ void NoteEndingSignal(int number) {
 }
 
 void WatchEndingSignals() {
+  std::snprintf(ChildrenList, sizeof ChildrenList, "/proc/self/task/%ld/children",
+                static_cast<long>(getpid()));
   for (int k = 0; k < 2; ++k) {
     struct sigaction ours {};
     ours.sa_handler = NoteEndingSignal;
@@ -71,25 +101,6 @@ void WatchEndingSignals() {
   }
 }
 
-// The processes this one started, but for `keep` (Linux lists them in /proc).
-std::vector<pid_t> ChildProcesses(pid_t keep) {
-  std::vector<pid_t> children;
-  const std::string list = "/proc/self/task/" + std::to_string(getpid()) + "/children";
-  if (FILE* file = std::fopen(list.c_str(), "r")) {
-    long pid = 0;
-    while (std::fscanf(file, "%ld", &pid) == 1) {
-      if (pid != keep) children.push_back(static_cast<pid_t>(pid));
-    }
-    std::fclose(file);
-  }
-  return children;
-}
-
-// SDL shows its box on X from a process of its own and waits for it, ignoring
-// signals meanwhile, so an idle tool's SIGTERM would wait for a person to close
-// the box. While the box is up, a helper thread watches for an ending signal and
-// then ends the box's process; SDL's wait returns, and the quit request the
-// signal made is still queued for the loop.
 //
 // SDL's box process is a fork of this one, sharing its X connection and its
 // Xlib error handlers. An X error there (the box may refer to a window that just
@@ -99,23 +110,15 @@ std::vector<pid_t> ChildProcesses(pid_t keep) {
 int EndOnLostConnection(Display*) { _exit(1); }
 
 void ShowErrorBox(const char* title, const char* text, SDL_Window* parent, pid_t keep) {
-  std::atomic<bool> boxUp{true};
-  std::thread closer([&boxUp, keep] {
-    while (boxUp.load()) {
-      if (EndingSignal != 0) {
-        for (pid_t child : ChildProcesses(keep)) kill(child, SIGKILL);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  });
+  if (EndingSignalSeen != 0) return;  // the program is ending: no box to wait on
+  KeepAlive = keep;
   IgnoringXErrors = true;
   const XIOErrorHandler lost = XSetIOErrorHandler(EndOnLostConnection);
+  BoxUp = 1;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, parent);
+  BoxUp = 0;
   XSetIOErrorHandler(lost);
   IgnoringXErrors = false;
-  boxUp = false;
-  closer.join();
 }
 
 }  // namespace
