@@ -9,12 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "platform/Errors.h"
 #include "platform/Form.h"
@@ -101,7 +99,6 @@ void WatchEndingSignals() {
   }
 }
 
-//
 // SDL's box process is a fork of this one, sharing its X connection and its
 // Xlib error handlers. An X error there (the box may refer to a window that just
 // went) would exit() with this program's static destructors, and our own window
