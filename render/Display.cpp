@@ -50,11 +50,14 @@ void TDXDraw::TakeDisplay() {
     LogSdlReason("making the window's framebuffer");
     throw EPlatformError("Primary Surface cannot be made");
   }
-  // Black, in memory of its own until the first put moves it into the
-  // framebuffer (in a host's window it stays there, to be placed anew for
-  // each size).
-  surface_ = std::make_unique<TDirectDrawSurface>(SurfaceWidth, SurfaceHeight);
-  framebuffer_ = nullptr;
+  // In a host's window the picture is placed anew for each size, so the back
+  // buffer keeps memory of its own there.
+  surface_ = Owner()->Hosted() ? std::make_unique<TDirectDrawSurface>(SurfaceWidth, SurfaceHeight)
+                               : std::make_unique<TDirectDrawSurface>(screen, PictureArea(screen));
+  // A host's framebuffer is cleared at the first put, for the border.
+  framebuffer_ = Owner()->Hosted() ? nullptr : screen;
+  picture_ = PictureArea(screen);
+  putAll_ = true;
   if (WaitVBlank) vblank_ = std::make_unique<TVBlankClock>(window);
   taken_ = true;
   Flip();  // the new back buffer is black
