@@ -8,6 +8,8 @@
 // buffer. --trace prints `f k x y vx vy color` for frame 0 (the table as placed
 // or loaded) and after each frame; --png writes the last picture, or with
 // --frames 0 the composed picture of the table as it stands.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -105,6 +107,12 @@ int main(int argc, char** argv) {
   std::string usageError;
   if (!ParseOptions(argc, argv, options, usageError)) {
     std::fprintf(stderr, "zorvane-render: %s\n%s", usageError.c_str(), kUsage);
+    return kUsageError;
+  }
+  // Refused before any work: a picture can never go into a folder.
+  struct stat png {};
+  if (options.pngFile && stat(options.pngFile->c_str(), &png) == 0 && S_ISDIR(png.st_mode)) {
+    std::fprintf(stderr, "zorvane-render: --png: %s is a directory\n", options.pngFile->c_str());
     return kUsageError;
   }
   FixRandomSeed(options.seed);

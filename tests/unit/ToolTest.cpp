@@ -1,6 +1,8 @@
 // The render tool from the outside, and what the saver's executable carries.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -164,6 +166,110 @@ TEST(RenderToolTest, WritesThePictureAsAPng) {
   std::string head(8, '\0');
   png.read(head.data(), 8);
   EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
+}
+
+// What --png does to what its name already is. A fresh folder each case.
+class PngTargetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ::testing::TempDir() + "png-target-" + std::to_string(getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    RunCommand("rm -rf '" + dir_ + "'; mkdir -p '" + dir_ + "'");
+  }
+  void TearDown() override { RunCommand("chmod -R u+w '" + dir_ + "'; rm -rf '" + dir_ + "'"); }
+  Result Render(const std::string& target) {
+    return RunCommand(kTool + " --seed 3 --png '" + target + "' 2>&1");
+  }
+  static bool IsPng(const std::string& path) {
+    std::ifstream png(path, std::ios::binary);
+    std::string head(8, '\0');
+    png.read(head.data(), 8);
+    return head == "\x89PNG\r\n\x1a\n";
+  }
+  std::string dir_;
+};
+
+TEST_F(PngTargetTest, ARegularFileIsReplacedKeepingItsPermissionBits) {
+  const std::string path = dir_ + "/frame.png";
+  std::ofstream(path) << "old";
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  ASSERT_EQ(Render(path).status, 0);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_TRUE(IsPng(path));
+  EXPECT_EQ(RunCommand("ls '" + dir_ + "'").out, "frame.png\n") << "no temporary file left";
+}
+
+TEST_F(PngTargetTest, ALinkIsFollowedAndStaysALink) {
+  RunCommand("cd '" + dir_ + "' && mkdir real && echo old > real/frame.png && "
+             "ln -s real/frame.png link.png && ln -s real/new.png dangling.png && "
+             "ln -s real folder-link");
+  for (const auto& [link, file] : {std::pair{"link.png", "real/frame.png"},
+                                   std::pair{"dangling.png", "real/new.png"}}) {
+    ASSERT_EQ(Render(dir_ + "/" + link).status, 0) << link;
+    struct stat st {};
+    ASSERT_EQ(lstat((dir_ + "/" + link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+    EXPECT_TRUE(IsPng(dir_ + "/" + file)) << file;
+  }
+  // A link to a folder is a folder.
+  const Result r = Render(dir_ + "/folder-link");
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("is a directory"), std::string::npos) << r.out;
+}
+
+TEST_F(PngTargetTest, AFolderIsRefused) {
+  const Result r = Render(dir_);
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  EXPECT_NE(r.out.find(dir_ + " is a directory"), std::string::npos) << r.out;
+}
+
+TEST_F(PngTargetTest, AFileWithSeveralNamesIsWrittenIntoSoEveryNameSeesIt) {
+  RunCommand("cd '" + dir_ + "' && echo old > a.png && ln a.png b.png");
+  ASSERT_EQ(Render(dir_ + "/a.png").status, 0);
+  EXPECT_TRUE(IsPng(dir_ + "/b.png"));
+}
+
+TEST_F(PngTargetTest, AFileInAFolderWithoutRoomForANewNameIsWrittenInPlace) {
+  RunCommand("cd '" + dir_ + "' && mkdir locked && echo old > locked/frame.png && chmod a-w locked");
+  // Root may write into any folder: the tool runs as nobody then.
+  std::string as;
+  if (geteuid() == 0) {
+    RunCommand("chown -R 65534:65534 '" + dir_ + "'");
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  const Result r = RunCommand(as + kTool + " --seed 3 --png '" + dir_ + "/locked/frame.png' 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(IsPng(dir_ + "/locked/frame.png"));
+}
+
+TEST_F(PngTargetTest, ADeviceIsWrittenIntoNeverReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "making device nodes needs root";
+  // Character devices 1,3 and 1,7: the null device and the always-full one.
+  ASSERT_EQ(RunCommand("cd '" + dir_ + "' && mknod null c 1 3 && mknod full c 1 7").status, 0);
+  EXPECT_EQ(Render(dir_ + "/null").status, 0);
+  const Result full = Render(dir_ + "/full");
+  EXPECT_EQ(full.status, 1) << full.out;
+  EXPECT_NE(full.out.find("cannot write " + dir_ + "/full"), std::string::npos) << full.out;
+  for (const char* name : {"/null", "/full"}) {
+    struct stat st {};
+    ASSERT_EQ(lstat((dir_ + name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << name << " was replaced";
+  }
+  EXPECT_EQ(RunCommand("ls '" + dir_ + "'").out, "full\nnull\n") << "no temporary file left";
+}
+
+TEST_F(PngTargetTest, AFifoIsWrittenIntoNeverReplaced) {
+  const std::string fifo = dir_ + "/pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const Result r = RunCommand("(" + kTool + " --seed 3 --png '" + fifo + "' &) ; timeout 10 head -c 8 '" +
+                              fifo + "' | od -An -c");
+  EXPECT_NE(r.out.find("P   N   G"), std::string::npos) << r.out;
+  struct stat st {};
+  ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(ExecutableTest, CarriesItsDescriptionIn8BitAndUtf16Text) {
