@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Form.h"
+#include "platform/InputGrab.h"
 
 TApplication Application;
 
@@ -40,6 +43,22 @@ int OnXError(Display* display, XErrorEvent* error) {
   return XlibDefaultError(display, error);
 }
 
+// The window system reports every step of the pointer (a mouse sends 125 to
+// 1000 a second, a pixel or two each); a move is measured against the one
+// before it, so the queue's motion is read as one move to the latest position
+// each time the loop reads it, the way moves come to a program on the system
+// the saver's rules were made on. Clicks and keys in between keep their place.
+void FoldPointerMoves(SDL_Event& event) {
+  SDL_Event next;
+  while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+         next.type == SDL_MOUSEMOTION && next.motion.which == event.motion.which &&
+         SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) == 1) {
+    next.motion.xrel += event.motion.xrel;
+    next.motion.yrel += event.motion.yrel;
+    event = next;
+  }
+}
+
 bool QuitRequested() {
   SDL_PumpEvents();  // turns a caught SIGINT or SIGTERM into SDL_QUIT
   return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
@@ -58,6 +77,7 @@ volatile std::sig_atomic_t BoxUp = 0;
 volatile std::sig_atomic_t EndingSignalSeen = 0;
 char ChildrenList[64] = "";    // /proc/self/task/<pid>/children
 volatile pid_t KeepAlive = 0;  // the watchdog, which outlives everything
+pid_t SaverPid = 0;
 
 void EndBoxProcesses() {
   const int list = open(ChildrenList, O_RDONLY | O_CLOEXEC);
@@ -77,6 +97,16 @@ void EndBoxProcesses() {
   if (pid > 0 && pid != KeepAlive) kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
+void NoteEndingSignal(int number);
+void InBoxProcess();
+
+void PutOursInFront(int k) {
+  struct sigaction ours {};
+  ours.sa_handler = NoteEndingSignal;
+  sigemptyset(&ours.sa_mask);
+  sigaction(kEndingSignals[k], &ours, &SdlHandlers[k]);
+}
+
 void NoteEndingSignal(int number) {
   EndingSignalSeen = 1;
   if (BoxUp != 0) EndBoxProcesses();
@@ -84,43 +114,67 @@ void NoteEndingSignal(int number) {
     if (kEndingSignals[k] == number && SdlHandlers[k].sa_handler != SIG_DFL &&
         SdlHandlers[k].sa_handler != SIG_IGN) {
       SdlHandlers[k].sa_handler(number);
+      // SDL's handler puts itself back with signal(): ours goes in front again,
+      // or the next signal would find no box process ended.
+      PutOursInFront(k);
     }
   }
 }
 
 void WatchEndingSignals() {
+  SaverPid = getpid();
   std::snprintf(ChildrenList, sizeof ChildrenList, "/proc/self/task/%ld/children",
-                static_cast<long>(getpid()));
-  for (int k = 0; k < 2; ++k) {
-    struct sigaction ours {};
-    ours.sa_handler = NoteEndingSignal;
-    sigemptyset(&ours.sa_mask);
-    sigaction(kEndingSignals[k], &ours, &SdlHandlers[k]);
-  }
+                static_cast<long>(SaverPid));
+  for (int k = 0; k < 2; ++k) PutOursInFront(k);
+  pthread_atfork(nullptr, nullptr, InBoxProcess);
+}
+
+// The X server went away (a logout, a crash). Xlib's own handler would exit(),
+// and the static destructors would then call into SDL on the dead connection,
+// which loops for ever. Nothing is left to give back: the mode went with the
+// server. End at once, box processes with us; the watchdog ends on its own.
+// SDL's box process is a fork of this one and comes here too: it just ends.
+int OnLostConnection(Display*) {
+  if (getpid() != SaverPid) _exit(1);
+  static const char kLine[] = "zorvane: lost the connection to the X server\n";
+  ssize_t ignored = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  (void)ignored;
+  EndBoxProcesses();
+  _exit(1);
+}
+
+// Every process forked while a box is up is the box's (SDL's own box, or the
+// zenity it falls back to, and that one's version check): it dies with the
+// saver, however the saver ends, and a box asked for after an ending signal
+// never shows.
+void InBoxProcess() {
+  if (BoxUp == 0) return;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != SaverPid || EndingSignalSeen != 0) _exit(1);
 }
 
 // SDL's box process is a fork of this one, sharing its X connection and its
 // Xlib error handlers. An X error there (the box may refer to a window that just
 // went) would exit() with this program's static destructors, and our own window
-// and connection would go with it. While the box is up, X errors are ignored,
-// and a lost connection ends that process without running anything.
-int EndOnLostConnection(Display*) { _exit(1); }
-
+// and connection would go with it: while the box is up, X errors are ignored.
+// The grabs are let go first, or the box could get neither keys nor clicks.
 void ShowErrorBox(const char* title, const char* text, SDL_Window* parent, pid_t keep) {
   if (EndingSignalSeen != 0) return;  // the program is ending: no box to wait on
   KeepAlive = keep;
   IgnoringXErrors = true;
-  const XIOErrorHandler lost = XSetIOErrorHandler(EndOnLostConnection);
+  const bool grabbed = InputHeld();
+  ReleaseInput();
   BoxUp = 1;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, parent);
   BoxUp = 0;
-  XSetIOErrorHandler(lost);
   IgnoringXErrors = false;
+  if (grabbed && EndingSignalSeen == 0) HoldInput();
 }
 
 }  // namespace
 
 void TApplication::Initialize() {
+  SaverPid = getpid();
   // A screen saver must not keep the monitor from blanking or powering down;
   // SDL inhibits the system's screen saver unless told otherwise.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -139,6 +193,7 @@ void TApplication::Initialize() {
   const char* driver = (named != nullptr && named[0] != '\0') ? named : "x11";
   SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
   XlibDefaultError = XSetErrorHandler(OnXError);
+  XSetIOErrorHandler(OnLostConnection);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     const char* display = SDL_getenv("DISPLAY");
     std::fprintf(stderr, "zorvane: cannot open the display (video driver %s, DISPLAY=%s): %s\n",
@@ -192,6 +247,7 @@ void TApplication::Run() {
       if (!have) continue;
     }
     if (event.type == QuitEventType()) break;
+    if (event.type == SDL_MOUSEMOTION) FoldPointerMoves(event);
     try {
       Dispatch(event);
     } catch (const std::exception& error) {

@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -154,24 +156,49 @@ void PutBack(const TScreenConfig& config) {
   XCloseDisplay(display);
 }
 
-[[noreturn]] void Watch(int link) {
+// What the saver said, once it has ended. The end comes from the process
+// itself where the kernel can say (a pidfd): a process forked from the saver
+// (an error box) may hold the socket open after the saver is gone. Without one,
+// the socket's end is the sign.
+std::string HearUntilTheEnd(int link, pid_t saver) {
+  const int process = static_cast<int>(syscall(SYS_pidfd_open, saver, 0));
+  // Gone before we looked: the pid may already name another process.
+  bool ended = process >= 0 && getppid() != saver;
+  std::string said;
+  char buffer[4096];
+  pollfd watched[2] = {{link, POLLIN, 0}, {process, POLLIN, 0}};
+  while (!ended) {
+    if (poll(watched, process >= 0 ? 2 : 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (watched[0].revents != 0) {
+      const ssize_t got = read(link, buffer, sizeof buffer);
+      if (got > 0) {
+        said.append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        return said;  // the socket's end: nothing more can come
+      }
+    }
+    ended = ended || (watched[1].revents & POLLIN) != 0;
+  }
+  // Whatever it sent before it went is still waiting in the socket.
+  for (;;) {
+    const ssize_t got = recv(link, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got <= 0) break;
+    said.append(buffer, static_cast<std::size_t>(got));
+  }
+  return said;
+}
+
+[[noreturn]] void Watch(int link, pid_t saver) {
   setsid();  // out of the saver's process group and terminal
   for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGUSR1, SIGUSR2,
                      SIGALRM, SIGPIPE}) {
     signal(number, SIG_IGN);
   }
-  std::string said;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = read(link, buffer, sizeof buffer);
-    if (got > 0) {
-      said.append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
-      break;
-    }
-  }
   TScreenConfig config;
-  if (LastUnrestored(said, config)) PutBack(config);
+  if (LastUnrestored(HearUntilTheEnd(link, saver), config)) PutBack(config);
   _exit(0);
 }
 
@@ -183,6 +210,7 @@ pid_t StartModeWatchdog() {
     std::perror("zorvane: no mode watchdog (socketpair)");
     return 0;
   }
+  const pid_t saver = getpid();
   const pid_t pid = fork();
   if (pid < 0) {
     std::perror("zorvane: no mode watchdog (fork)");
@@ -199,7 +227,7 @@ pid_t StartModeWatchdog() {
     }
     const int null = open("/dev/null", O_RDWR);  // becomes stdin
     if (null >= 0 && null != STDIN_FILENO) close(null);
-    Watch(ends[1]);
+    Watch(ends[1], saver);
   }
   close(ends[1]);
   Link = ends[0];

@@ -6,9 +6,11 @@
 //   giving it back: ScreenModeRestored();           // after the desktop mode is back
 //
 // The watchdog is a child process in a session of its own (a signal sent to the
-// saver's process group does not reach it), joined to the saver by a socket.
+// saver's process group does not reach it), joined to the saver by a socket, and
+// watching the saver's process itself (a pidfd: an error box's process, forked
+// from the saver, may keep the socket open after the saver is gone).
 // GuardScreenMode() sends it the screen size and every CRTC's configuration as
-// XRandR reports them. When the socket closes (the saver ended, however) without
+// XRandR reports them. When the saver has ended (however) without
 // "restored" after the last configuration, the watchdog opens a connection of
 // its own and sets back each CRTC that differs. Then it ends. The saver's own
 // process id, exit status and signals are untouched.

@@ -14,6 +14,7 @@ TVBlankClock::TVBlankClock(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
   window_ = static_cast<std::uint32_t>(info.info.x11.window);
+  display_ = info.info.x11.display;
   connection_ = xcb_connect(XDisplayString(info.info.x11.display), nullptr);
   if (xcb_connection_has_error(connection_) != 0) {
     Unpaced("cannot open a second connection to the display");
@@ -55,6 +56,13 @@ void TVBlankClock::Unpaced(const char* why) {
   connection_ = nullptr;
 }
 
+// Mostly the server itself has gone: asking SDL's connection finds out, and its
+// lost-connection handler ends the program with its own one line.
+void TVBlankClock::LostConnection() {
+  if (display_ != nullptr) XSync(static_cast<Display*>(display_), False);
+  Unpaced("lost the second connection to the display");
+}
+
 void TVBlankClock::WaitForNext() {
   if (events_ == nullptr) return;
   // The request made after the last blank normally still waits for the coming
@@ -70,7 +78,7 @@ void TVBlankClock::Request() {
   pending_ = ++serial_;
   // Divisor 1 with a target already passed: complete at the next blank.
   xcb_present_notify_msc(connection_, window_, pending_, 0, 1, 0);
-  if (xcb_flush(connection_) <= 0) Unpaced("lost the second connection to the display");
+  if (xcb_flush(connection_) <= 0) LostConnection();
 }
 
 bool TVBlankClock::Await(std::uint32_t serial, int timeoutMs) {
@@ -88,7 +96,7 @@ bool TVBlankClock::Await(std::uint32_t serial, int timeoutMs) {
     }
     if (arrived) break;
     if (xcb_connection_has_error(connection_) != 0) {
-      Unpaced("lost the second connection to the display");
+      LostConnection();
       return false;
     }
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();

@@ -34,11 +34,13 @@ class TVBlankClock {
 
  private:
   void Unpaced(const char* why);
+  void LostConnection();
   void Request();
   // True once the completion of `serial` arrived, within timeoutMs (0: only
   // what is already here).
   bool Await(std::uint32_t serial, int timeoutMs);
 
+  void* display_ = nullptr;  // SDL's Xlib connection to the same server
   xcb_connection_t* connection_ = nullptr;
   xcb_special_event* events_ = nullptr;
   std::uint32_t window_ = 0;

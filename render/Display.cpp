@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/Form.h"
 #include "platform/Graphics.h"
+#include "platform/InputGrab.h"
 #include "platform/ModeWatchdog.h"
 
 namespace {
@@ -44,7 +45,11 @@ void TDXDraw::TakeDisplay() {
     LogSdlReason("no window");
     throw EPlatformError("Primary Surface cannot be made");
   }
-  if (!Owner()->Hosted()) SwitchMode(window);
+  if (!Owner()->Hosted()) {
+    SwitchMode(window);
+    HoldInput(window);
+    holding_ = true;
+  }
   SDL_Surface* screen = SDL_GetWindowSurface(window);
   if (screen == nullptr) {
     LogSdlReason("making the window's framebuffer");
@@ -101,6 +106,8 @@ void TDXDraw::SwitchMode(SDL_Window* window) {
 
 void TDXDraw::GiveDisplayBack() {
   taken_ = false;
+  if (holding_) EndHoldingInput();
+  holding_ = false;
   vblank_.reset();
   surface_.reset();
   framebuffer_ = nullptr;
@@ -192,11 +199,31 @@ bool TDXDraw::HandleEvent(const SDL_Event& event) {
     RebasePointer();
     return false;
   }
+  if (event.type == SDL_WINDOWEVENT && holding_ &&
+      (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+       event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)) {
+    KeepInput(event.window.event == SDL_WINDOWEVENT_FOCUS_LOST);
+    return false;
+  }
   if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED && taken_) {
     if (!surface_->InUse() && ReadyToPut()) PutOnScreen();
     return true;
   }
   return false;
+}
+
+// SDL lets go of the keyboard and the pointer at every focus change of its
+// windows: they are taken again at once. A window that took the focus while we
+// cover the screen (a dialog popping up, a focus request) would get whatever
+// the user types next without being seen: the focus comes back to us, and our
+// window goes back on top.
+void TDXDraw::KeepInput(bool focusLost) {
+  SDL_Window* window = Owner()->Window();
+  if (focusLost && window != nullptr) {
+    SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);
+  }
+  HoldInput();
 }
 
 // A window that moves (to the screen's origin for the mode switch) or a mode

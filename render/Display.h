@@ -76,6 +76,7 @@ class TDXDraw : public TComponent {
   void PutOnScreen();
   bool MouseEvent(const SDL_Event& event);
   void RebasePointer();
+  void KeepInput(bool focusLost);
 
   std::unique_ptr<TDirectDrawSurface> surface_;
   SDL_Surface* framebuffer_ = nullptr;    // the window's, as the back buffer last saw it
@@ -86,5 +87,6 @@ class TDXDraw : public TComponent {
   bool attempted_ = false;
   bool fullScreen_ = false;
   bool guarded_ = false;   // the mode watchdog knows the desktop's mode
+  bool holding_ = false;   // the keyboard and the pointer are ours while the screen is
   bool captured_ = false;  // a button went down over the display area and is held
 };

@@ -4,7 +4,10 @@ import signal
 import subprocess
 import unittest
 
-from xharness import CAPTION, ZORVANE, Saver, ServerTestCase, wait_until
+import time
+
+from xharness import (CAPTION, ZORVANE, Saver, ServerTestCase, XServer, alive, descendants,
+                      wait_until)
 
 
 def message_box(server):
@@ -96,6 +99,54 @@ class NoSuchModeTest(ServerTestCase):
             finally:
                 self.x.xdotool("mouseup", "1")
             self.assertEqual(saver.wait_exit(), 0)
+
+
+class DeathDuringABoxTest(ServerTestCase):
+    with_800x600 = False
+
+    def test_sigkill_of_the_saver_leaves_no_window_box_or_watchdog(self):
+        for args in ((), ("/p", "abc")):
+            with self.subTest(args=args), Saver(self.x, *args) as saver:
+                wait_until(lambda: message_box(self.x), 10, "the error box")
+                left = descendants(saver.process.pid)
+                self.assertGreaterEqual(len(left), 2, "the watchdog and the box's process")
+                saver.signal(signal.SIGKILL)
+                saver.wait_exit(2)
+                wait_until(lambda: not self.x.windows_named(CAPTION), 2,
+                           "the saver's window and the box to go")
+                wait_until(lambda: not any(alive(pid) for pid in left), 2,
+                           "the box's process and the watchdog to end")
+                self.assertEqual(self.x.mode(), (1024, 768))
+
+
+class ServerLossTest(unittest.TestCase):
+    """The X server goes away under the saver (a logout, a crash)."""
+
+    def assert_ends_at_once(self, *args, box=False):
+        with XServer() as x:
+            saver = Saver(x, *args)
+            try:
+                if box:
+                    wait_until(lambda: message_box(x), 10, "the error box")
+                else:
+                    saver.wait_armed()
+                left = descendants(saver.process.pid)
+                os.kill(x.process.pid, signal.SIGKILL)
+                start = time.monotonic()
+                self.assertEqual(saver.wait_exit(5), 1)
+                self.assertLess(time.monotonic() - start, 1.0)
+                self.assertEqual(saver.stderr().splitlines()[-1],
+                                 "zorvane: lost the connection to the X server")
+                wait_until(lambda: not any(alive(pid) for pid in left), 2,
+                           "the watchdog and any box process to end")
+            finally:
+                saver.stop()
+
+    def test_a_running_saver_ends_with_one_line_and_status_1(self):
+        self.assert_ends_at_once()
+
+    def test_a_saver_showing_an_error_box_ends_too(self):
+        self.assert_ends_at_once("/p", "abc", box=True)
 
 
 class NoDisplayTest(unittest.TestCase):

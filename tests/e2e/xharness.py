@@ -79,6 +79,35 @@ def stop_process(process, grace=10):
             process.wait()
 
 
+def descendants(pid):
+    """Every process below `pid` now (children, theirs, ...), from /proc."""
+    found, todo = [], [pid]
+    while todo:
+        parent = todo.pop()
+        try:
+            tasks = os.listdir("/proc/%d/task" % parent)
+        except FileNotFoundError:
+            continue
+        for task in tasks:
+            try:
+                with open("/proc/%d/task/%s/children" % (parent, task)) as f:
+                    children = [int(c) for c in f.read().split()]
+            except FileNotFoundError:
+                continue
+            found.extend(children)
+            todo.extend(children)
+    return found
+
+
+def alive(pid):
+    """True while `pid` runs (a zombie has ended)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
 class Screenshot:
     """The root window's pixels, read from xwd's output (ZPixmap, 24 or 32 bits a pixel)."""
 

@@ -1,0 +1,26 @@
+// Holding the keyboard and the pointer while the saver covers the screen.
+//
+// A saver that covers the screen must not let what the user types or clicks
+// reach the windows it hides: the key that wakes it would answer a dialog
+// nobody can see. While held, every key and pointer event on the display comes
+// to the holding window (the pointer's to our other windows as well), and the
+// cursor is blank everywhere.
+//
+//   taking the display:  HoldInput(window)   tries for up to kPatienceMs while
+//                                            another client holds them
+//   after SDL let go:    HoldInput()         again at once (SDL ungrabs on every
+//                                            focus change of its windows)
+//   before an error box: ReleaseInput()      then HoldInput() after it
+//   giving it back:      EndHoldingInput()
+#pragma once
+
+struct SDL_Window;
+
+inline constexpr int kPatienceMs = 1000;
+
+void HoldInput(SDL_Window* window);
+void HoldInput();
+// True from HoldInput(window) to EndHoldingInput(), released or not.
+bool InputHeld();
+void ReleaseInput();
+void EndHoldingInput();
