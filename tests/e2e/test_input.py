@@ -60,6 +60,21 @@ class InputTest(ServerTestCase):
             self.x.xdotool("mousemove_relative", "3", "2")
             self.assert_ended(saver)
 
+    def test_a_real_mouse_wakes_it_and_a_creeping_one_does_not(self):
+        # A real mouse reports every step: 4 px every 2 ms is 200 px in a tenth
+        # of a second; 1 px every tenth of a second is no movement anyone made.
+        for step, pause, ends in (("4", "0.002", True), ("1", "0.1", False)):
+            with self.subTest(step=step, pause=pause), self.armed_saver() as saver:
+                moves = []
+                for _ in range(50 if ends else 20):
+                    moves += ["mousemove_relative", step, "0", "sleep", pause]
+                self.x.xdotool(*moves)
+                if ends:
+                    self.assert_ended(saver)
+                else:
+                    self.assert_still_running(saver)
+                self.x.xdotool("mousemove", "0", "0")
+
     def test_moves_the_window_and_the_mode_made_are_not_the_users(self):
         # Mid-desktop at start: the window first lies centred on the desktop,
         # then at the origin for the 800x600 mode, so the pointer's window

@@ -1,0 +1,84 @@
+"""The saver on a desktop with a window manager (openbox): windows that take the
+focus while it covers the screen never get what the user types."""
+import os
+import subprocess
+import tempfile
+import unittest
+
+from xharness import Saver, ServerTestCase, stop_process, wait_until
+
+
+class DesktopTest(ServerTestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.wm = subprocess.Popen(["openbox", "--sm-disable"], env=cls.x.env,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        wait_until(lambda: b"window id" in cls.x.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                      check=False).stdout,
+                   10, "openbox to manage the screen")
+
+    @classmethod
+    def tearDownClass(cls):
+        stop_process(cls.wm)
+        super().tearDownClass()
+
+    def setUp(self):
+        self.x.xdotool("mousemove", "0", "0")
+
+    def start(self, *command, name):
+        """A client of the desktop, and its window once mapped."""
+        client = subprocess.Popen(list(command), env=self.x.env, stdin=subprocess.DEVNULL,
+                                  stdout=self.output, stderr=subprocess.DEVNULL)
+        self.addCleanup(stop_process, client)
+        window = wait_until(lambda: self.x.run("xdotool", "search", "--onlyvisible", "--name",
+                                               name, check=False).stdout.split(),
+                            10, "the window " + name)[0].decode()
+        return client, window
+
+    def focus(self):
+        return self.x.run("xdotool", "getwindowfocus").stdout.decode().strip()
+
+    def setup_output(self):
+        self.output = tempfile.TemporaryFile()
+        self.addCleanup(self.output.close)
+
+    def test_a_dialog_popping_up_does_not_get_the_key_that_ends_the_saver(self):
+        self.setup_output()
+        with Saver(self.x) as saver:
+            saver.wait_armed()
+            ours = str(int(saver.window(), 16))
+            dialog, _ = self.start("xmessage", "-buttons", "Yes:7,No:3", "-default", "Yes",
+                                   "Delete all files?", name="xmessage")
+            # Openbox gives the new window the focus; the saver takes it back.
+            # (Where it does not, the key below tells.)
+            try:
+                wait_until(lambda: self.focus() == ours, 2, "the focus back on the saver")
+            except AssertionError:
+                pass
+            self.x.xdotool("key", "Return")
+            self.assertEqual(saver.wait_exit(), 0)
+            self.assertIsNone(dialog.poll(), "the dialog answered the key")
+        self.assertEqual(self.x.mode(), (1024, 768))
+
+    def test_a_word_typed_after_another_window_took_the_focus_never_reaches_it(self):
+        self.setup_output()
+        typist, window = self.start("stdbuf", "-oL", "xev", "-event", "keyboard",
+                                    name="Event Tester")
+        with Saver(self.x) as saver:
+            saver.wait_armed()
+            self.x.xdotool("key", "alt+Tab")  # switching windows does not end it
+            saver.wait_frames(3)
+            self.assertTrue(saver.running())
+            self.x.xdotool("windowfocus", window)
+            self.x.xdotool("type", "--delay", "0", "yes")
+            self.assertEqual(saver.wait_exit(), 0)
+        stop_process(typist)
+        self.output.seek(0)
+        self.assertNotIn(b"KeyPress event", self.output.read())
+        self.assertEqual(self.x.mode(), (1024, 768))
+
+
+if __name__ == "__main__":
+    unittest.main()
