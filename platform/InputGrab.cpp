@@ -1,10 +1,11 @@
 #include "platform/InputGrab.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
+
+#include "platform/X11Window.h"
 
 namespace {
 
@@ -14,15 +15,6 @@ Cursor Blank = None;
 bool Held = false;  // both grabs in force
 
 constexpr int kRetryMs = 50;
-
-Cursor BlankCursor(Display* display, Window window) {
-  static char zero = 0;
-  const Pixmap empty = XCreateBitmapFromData(display, window, &zero, 1, 1);
-  XColor black{};
-  const Cursor cursor = XCreatePixmapCursor(display, empty, empty, &black, &black, 0, 0);
-  XFreePixmap(display, empty);
-  return cursor;
-}
 
 // Both or neither: a held keyboard with a free pointer would still let clicks
 // through.
@@ -45,12 +37,8 @@ bool TryGrabs() {
 }  // namespace
 
 void HoldInput(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
-  HolderDisplay = info.info.x11.display;
-  Holder = info.info.x11.window;
-  if (Blank == None) Blank = BlankCursor(HolderDisplay, Holder);
+  if (!X11Of(window, HolderDisplay, Holder)) return;
+  if (Blank == None) Blank = MakeBlankCursor(HolderDisplay, Holder);
   // SDL would grab the pointer itself for a held button and let it go, ours
   // with it, when the button comes up.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/Errors.h"
 #include "platform/Form.h"
 #include "platform/Graphics.h"
 #include "platform/InputGrab.h"
+#include "platform/Monitors.h"
 #include "platform/ModeWatchdog.h"
 
 namespace {
@@ -47,6 +49,10 @@ void TDXDraw::TakeDisplay() {
   }
   if (!Owner()->Hosted()) {
     SwitchMode(window);
+    // The covers come before the grabs: SDL lets go of them when its windows
+    // come and go.
+    WatchMonitors(window);
+    FitToMonitors();
     HoldInput(window);
     holding_ = true;
   }
@@ -106,7 +112,11 @@ void TDXDraw::SwitchMode(SDL_Window* window) {
 
 void TDXDraw::GiveDisplayBack() {
   taken_ = false;
-  if (holding_) EndHoldingInput();
+  if (holding_) {
+    EndHoldingInput();
+    StopWatchingMonitors();
+    covers_.Uncover();
+  }
   holding_ = false;
   vblank_.reset();
   surface_.reset();
@@ -120,11 +130,40 @@ void TDXDraw::GiveDisplayBack() {
   guarded_ = false;
 }
 
+// The monitor our window shows on keeps the picture; every other monitor gets
+// a black window. When another client changes that monitor's mode, the window
+// follows its size (never below the picture's), so nothing of the desktop
+// shows: the mode is theirs to set, and the desktop's comes back at the end.
+void TDXDraw::FitToMonitors() {
+  SDL_Window* window = Owner()->Window();
+  const std::vector<SDL_Rect> monitors = MonitorAreas(window);
+  if (monitors.empty()) return;
+  SDL_Point origin{0, 0};
+  SDL_GetWindowPosition(window, &origin.x, &origin.y);
+  const SDL_Rect shown = MonitorAt(monitors, origin);
+  covers_.Cover(monitors, shown);
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  const SDL_Rect wanted{shown.x, shown.y, std::max(shown.w, SurfaceWidth),
+                        std::max(shown.h, SurfaceHeight)};
+  if (origin.x != wanted.x || origin.y != wanted.y || width != wanted.w || height != wanted.h) {
+    PlaceWindow(window, wanted);
+  }
+}
+
 // Where the back buffer shows in the window: the display area on our own
-// window; in a host's, centred at 1:1 on black when the window is large enough,
-// otherwise scaled down to fit, keeping its shape.
+// window in the saver's mode, centred at 1:1 on black when another client has
+// made the screen larger; in a host's, centred at 1:1 on black when the window
+// is large enough, otherwise scaled down to fit, keeping its shape.
 SDL_Rect TDXDraw::PictureArea(const SDL_Surface* screen) const {
-  if (!Owner()->Hosted()) return {Bounds.x, Bounds.y, SurfaceWidth, SurfaceHeight};
+  if (!Owner()->Hosted()) {
+    if (screen->w == SurfaceWidth && screen->h == SurfaceHeight) {
+      return {Bounds.x, Bounds.y, SurfaceWidth, SurfaceHeight};
+    }
+    return {(screen->w - SurfaceWidth) / 2, (screen->h - SurfaceHeight) / 2, SurfaceWidth,
+            SurfaceHeight};
+  }
   int width = SurfaceWidth;
   int height = SurfaceHeight;
   if (screen->w < width || screen->h < height) {
@@ -143,6 +182,10 @@ SDL_Rect TDXDraw::PictureArea(const SDL_Surface* screen) const {
 }
 
 void TDXDraw::Flip() {
+  if (holding_ && MonitorsChanged()) {
+    FitToMonitors();
+    HoldInput();
+  }
   if (!taken_ || surface_->InUse() || !ReadyToPut()) return;
   if (vblank_) vblank_->WaitForNext();
   PutOnScreen();
@@ -160,9 +203,8 @@ bool TDXDraw::ReadyToPut() {
     framebuffer_ = screen;
     picture_ = PictureArea(screen);
     putAll_ = true;
-    if (Owner()->Hosted()) {
-      SDL_FillRect(screen, nullptr, 0);  // the border around the picture
-    } else {
+    SDL_FillRect(screen, nullptr, 0);  // the border around the picture
+    if (!Owner()->Hosted()) {
       try {
         surface_->Attach(screen, picture_);
       } catch (const EPlatformError&) {
@@ -198,6 +240,10 @@ bool TDXDraw::HandleEvent(const SDL_Event& event) {
                                         event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
     RebasePointer();
     return false;
+  }
+  SDL_Point cover{0, 0};
+  if (event.type == SDL_WINDOWEVENT && covers_.Origin(event.window.windowID, cover)) {
+    return true;  // black by the server's own hand; their focus comes and goes with ours
   }
   if (event.type == SDL_WINDOWEVENT && holding_ &&
       (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
@@ -256,10 +302,20 @@ bool TDXDraw::MouseEvent(const SDL_Event& event) {
       }
       return true;
     case SDL_MOUSEMOTION: {
-      const int x = event.motion.x;
-      const int y = event.motion.y;
+      int x = event.motion.x;
+      int y = event.motion.y;
+      // Over another monitor's cover: into our window's coordinates.
+      SDL_Point cover{0, 0};
+      if (covers_.Origin(event.motion.windowID, cover)) {
+        int windowX = 0;
+        int windowY = 0;
+        SDL_GetWindowPosition(Owner()->Window(), &windowX, &windowY);
+        x += cover.x - windowX;
+        y += cover.y - windowY;
+      }
+      // While we hold the pointer, the whole screen is ours: every move counts.
       // Positions come from the window system as 16-bit values.
-      if ((inside(x, y) || captured_) && OnMouseMove) {
+      if ((inside(x, y) || captured_ || holding_) && OnMouseMove) {
         OnMouseMove(this, TShiftState::None, static_cast<Sint16>(x - Bounds.x),
                     static_cast<Sint16>(y - Bounds.y));
       }

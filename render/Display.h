@@ -30,6 +30,7 @@
 #include <memory>
 
 #include "platform/Component.h"
+#include "platform/Monitors.h"
 #include "platform/Surface.h"
 #include "platform/VBlank.h"
 
@@ -77,12 +78,14 @@ class TDXDraw : public TComponent {
   bool MouseEvent(const SDL_Event& event);
   void RebasePointer();
   void KeepInput(bool focusLost);
+  void FitToMonitors();
 
   std::unique_ptr<TDirectDrawSurface> surface_;
   SDL_Surface* framebuffer_ = nullptr;    // the window's, as the back buffer last saw it
   SDL_Rect picture_{0, 0, 0, 0};          // where the back buffer shows in it
   bool putAll_ = true;                    // the whole framebuffer goes out at the next put
   std::unique_ptr<TVBlankClock> vblank_;  // while the display is taken with WaitVBlank
+  TMonitorCovers covers_;                 // the other monitors, while we hold the input
   bool taken_ = false;
   bool attempted_ = false;
   bool fullScreen_ = false;

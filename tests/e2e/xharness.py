@@ -228,12 +228,23 @@ class XServer:
         current = first.split("current", 1)[1].split(",", 1)[0].split("x")
         return int(current[0]), int(current[1])
 
+    def monitors(self):
+        """Each lit monitor's (width, height, x, y), from xrandr --listmonitors."""
+        found = []
+        for line in self.run("xrandr", "--listmonitors").stdout.decode().splitlines()[1:]:
+            geometry = re.search(r"(\d+)/\d+x(\d+)/\d+\+(\d+)\+(\d+)", line)
+            found.append(tuple(int(v) for v in geometry.groups()))
+        return found
+
     def offers_mode(self, width, height):
         lines = self.run("xrandr", "--current").stdout.decode().splitlines()
         return any(line.split() and line.split()[0] == "%dx%d" % (width, height) for line in lines[1:])
 
     def raw_screen(self):
-        return self.run("xwd", "-root", "-silent").stdout
+        # A screen being resized (a monitor switched on, a mode changed) fails
+        # xwd's read with BadMatch for a moment.
+        return wait_until(lambda: self.run("xwd", "-root", "-silent", check=False).stdout, 5,
+                          "xwd to read the screen", interval=0.05)
 
     def screenshot(self):
         return Screenshot(self.raw_screen())

@@ -1,0 +1,52 @@
+// The monitors of the X screen the saver covers, and black windows over those
+// its picture is not shown on.
+//
+//   taking the display:  covers.Cover(MonitorAreas(window), shown); WatchMonitors(window)
+//   between frames:      MonitorsChanged(): another client switched a mode, or a
+//                        monitor came or went; look again
+//   giving it back:      covers.Uncover(); StopWatchingMonitors()
+//
+// A screen saver covers every screen: the other monitors keep their modes and
+// show black. The pointer over them is reported to their windows, in their
+// coordinates; Origin() turns those into the screen's.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+// Each lit monitor's area on the screen, in pixels (XRandR's CRTCs), as the
+// server has it now; empty when it cannot say.
+std::vector<SDL_Rect> MonitorAreas(SDL_Window* window);
+
+// The area of `monitors` that holds `point`; the first one when none does, and
+// {0, 0, 0, 0} when there are none.
+SDL_Rect MonitorAt(const std::vector<SDL_Rect>& monitors, SDL_Point point);
+
+// Moves and sizes the window to `area` directly: without a window manager
+// nothing else fits a full-screen window to a monitor whose mode changed.
+void PlaceWindow(SDL_Window* window, const SDL_Rect& area);
+
+void WatchMonitors(SDL_Window* window);
+// True once after each change of the screen's configuration.
+bool MonitorsChanged();
+void StopWatchingMonitors();
+
+class TMonitorCovers {
+ public:
+  TMonitorCovers() = default;
+  ~TMonitorCovers() { Uncover(); }
+  TMonitorCovers(const TMonitorCovers&) = delete;
+  TMonitorCovers& operator=(const TMonitorCovers&) = delete;
+
+  // A black window with a blank cursor over each of `monitors` but `shown`;
+  // kept as they are when those are the areas already covered.
+  void Cover(const std::vector<SDL_Rect>& monitors, const SDL_Rect& shown);
+  void Uncover();
+  // Where the cover window `windowId` lies on the screen; false when it is none of ours.
+  bool Origin(Uint32 windowId, SDL_Point& origin) const;
+
+ private:
+  std::vector<SDL_Window*> windows_;
+  std::vector<SDL_Rect> areas_;  // what they cover
+};

@@ -1,0 +1,94 @@
+"""The saver covers the whole screen: every monitor, and the whole of its own
+when another client changes that monitor's mode while it runs."""
+import subprocess
+import unittest
+
+from xharness import CAPTION, Saver, ServerTestCase, stop_process, wait_until
+
+BLACK = (0, 0, 0)
+
+
+def colours(shot, left, top, width, height, step=13):
+    return {shot.pixel(x, y) for x in range(left, left + width, step)
+            for y in range(top, top + height, step)}
+
+
+class ModeChangedByAnotherClientTest(ServerTestCase):
+    def test_the_window_follows_the_mode_and_the_desktop_mode_comes_back(self):
+        for mode in ("1024x768", "640x480"):
+            with self.subTest(mode=mode), Saver(self.x) as saver:
+                saver.wait_armed()
+                self.x.run("xrandr", "-s", mode)
+                width, height = map(int, mode.split("x"))
+                # Never smaller than the picture; as large as the monitor.
+                size = (max(width, 800), max(height, 600))
+                wait_until(lambda: [w[1:3] for w in self.x.windows_named(CAPTION)] == [size], 5,
+                           "the saver's window to cover the monitor")
+                saver.wait_frames(3)
+                shot = self.x.screenshot()
+                left, top = (size[0] - 800) // 2, (size[1] - 600) // 2
+                if left > 0:
+                    # The picture at 1:1 in the middle, black around it.
+                    self.assertEqual(colours(shot, 0, 0, left, height), {BLACK})
+                    self.assertEqual(colours(shot, left + 800, 0, width - left - 800, height),
+                                     {BLACK})
+                    self.assertEqual(colours(shot, 0, 0, width, top), {BLACK})
+                    self.assertEqual(colours(shot, 0, top + 600, width, height - top - 600),
+                                     {BLACK})
+                self.assertGreater(len(colours(shot, left, top, min(width, 800),
+                                               min(height, 600), step=7)), 3)
+                self.assertEqual(self.x.mode(), (width, height), "the other client's mode stays")
+                self.x.xdotool("key", "space")
+                self.assertEqual(saver.wait_exit(), 0)
+                self.assertEqual(self.x.mode(), (1024, 768))
+
+
+class TwoMonitorsTest(ServerTestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.x.run("xrandr", "--addmode", "DUMMY1", "1024x768")
+        cls.x.run("xrandr", "--output", "DUMMY1", "--mode", "1024x768", "--right-of", "DUMMY0")
+
+    def setUp(self):
+        self.desktop = [(1024, 768, 0, 0), (1024, 768, 1024, 0)]
+        self.assertEqual(self.x.monitors(), self.desktop)
+        # A window on the second monitor, which the saver must hide.
+        self.other = subprocess.Popen(["xmessage", "-geometry", "400x300+1300+200", "Private"],
+                                      env=self.x.env, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+        self.addCleanup(stop_process, self.other)
+        wait_until(lambda: self.second_output_colours() != {BLACK}, 5, "the window to show")
+        self.x.xdotool("mousemove", "1500", "400")  # over the second monitor
+
+    def second_output_colours(self):
+        return colours(self.x.screenshot(), 1024, 0, 1024, 768, step=17)
+
+    def armed_saver(self):
+        saver = Saver(self.x)
+        wait_until(lambda: self.x.monitors()[0][:2] == (800, 600) or not saver.running(), 10,
+                   "the switch to 800x600")
+        saver.wait_frames(12)
+        return saver
+
+    def test_the_second_monitor_is_black_while_it_runs_and_the_desktop_comes_back(self):
+        with self.armed_saver() as saver:
+            self.assertEqual(self.x.monitors()[1], self.desktop[1], "its mode is untouched")
+            self.assertEqual(self.second_output_colours(), {BLACK})
+            self.x.xdotool("key", "a")
+            self.assertEqual(saver.wait_exit(), 0)
+        self.assertEqual(self.x.monitors(), self.desktop)
+        wait_until(lambda: self.second_output_colours() != {BLACK}, 5, "the desktop back there")
+
+    def test_a_move_over_the_second_monitor_ends_it_beyond_four_pixels(self):
+        with self.armed_saver() as saver:
+            self.x.xdotool("mousemove_relative", "4", "0")
+            saver.wait_frames(5)
+            self.assertTrue(saver.running())
+            self.x.xdotool("mousemove_relative", "5", "0")
+            self.assertEqual(saver.wait_exit(), 0)
+        self.assertEqual(self.x.monitors(), self.desktop)
+
+
+if __name__ == "__main__":
+    unittest.main()
