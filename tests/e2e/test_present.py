@@ -17,7 +17,7 @@ class PacedTest(ServerTestCase):
             self.assertLessEqual(rate, 70)
             self.assertNotIn("without waiting for the vertical blank", saver.stderr())
 
-    def test_frames_pause_while_another_window_has_the_focus_and_resume_alone(self):
+    def test_a_window_taking_the_focus_gets_it_back_to_the_saver_and_frames_go_on(self):
         with Saver(self.x) as saver:
             saver.wait_armed()
             window = saver.window()
@@ -26,14 +26,12 @@ class PacedTest(ServerTestCase):
             try:
                 other_window = wait_until(lambda: [w[0] for w in self.x.windows_named("xmessage")],
                                           10, "the other window")[0]
-                self.x.xdotool("windowfocus", "--sync", other_window)
+                self.x.xdotool("windowfocus", other_window)
+                focus = lambda: self.x.run("xdotool", "getwindowfocus").stdout.decode().strip()
+                wait_until(lambda: focus() == str(int(window, 16)), 2, "the focus back")
                 time.sleep(0.5)  # SDL passes a focus change on after about 200 ms
-                self.assertEqual(self.x.frame_rate(window, 1), 0, "frames while inactive")
-                self.assertEqual(self.x.mode(), (800, 600), "the saver keeps the screen")
-                # Back, with no other input at all: frames within half a second.
-                self.x.xdotool("windowfocus", "--sync", window)
-                self.assertGreater(self.x.frame_rate(window, 0.5), 0)
                 self.assertGreater(self.x.frame_rate(window, 1), 40)
+                self.assertEqual(self.x.mode(), (800, 600), "the saver keeps the screen")
                 self.assertTrue(saver.running())
             finally:
                 stop_process(other)
