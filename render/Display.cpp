@@ -185,6 +185,7 @@ void TDXDraw::Flip() {
   if (holding_ && MonitorsChanged()) {
     FitToMonitors();
     HoldInput();
+    RebasePointer();  // a monitor that went took the pointer somewhere else
   }
   if (!taken_ || surface_->InUse() || !ReadyToPut()) return;
   if (vblank_) vblank_->WaitForNext();
