@@ -38,6 +38,8 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int watchdogStatus = RunAsModeWatchdog();
+  if (watchdogStatus >= 0) return watchdogStatus;
   // The first thing anyone types; it must never change the screen's mode.
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(kUsage, stdout);

@@ -4,6 +4,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Cursor.h"
 #include "platform/Errors.h"
+#include "platform/Preview.h"
 #include "render/Frame.h"
 #include "render/Sprites.h"
 #include "res/FormDescription.h"
@@ -101,6 +102,7 @@ void DecideRunMode() {
     const int handle = StrToInt(ParamStr(2));
     if (handle < 0) throw ERangeError("Range check error");
     PreviewHost = handle;
+    TouchPreviewHost(PreviewHost);
   } catch (const EPlatformError&) {
     // Reported by the caller's error report; end once it is closed, without
     // ever touching the screen mode, and say that it failed.

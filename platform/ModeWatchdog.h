@@ -1,5 +1,8 @@
 // The mode watchdog: puts the desktop's screen configuration back however the
-// saver ends, SIGKILL and crashes included.
+// saver ends, SIGKILL and crashes included. X11 below (x11/ModeWatchdog.cpp);
+// on Windows a guard process waits on the saver's process handle and, unless
+// told the mode came back, has the system restore the desktop's mode
+// (windows/ModeWatchdog.cpp).
 //
 //   main:           pid = StartModeWatchdog();      // before any X connection
 //   taking display: GuardScreenMode(window);        // before the mode switch
@@ -23,5 +26,9 @@ struct SDL_Window;
 // The watchdog's process id, or 0 when it could not be started (then nothing
 // guards the mode, as before, and one line on stderr says so).
 pid_t StartModeWatchdog();
+// Where the watchdog is a program of its own (Windows: this same program,
+// started by StartModeWatchdog with word of it in its environment), this does
+// its work in that process and returns its exit status; -1 everywhere else.
+int RunAsModeWatchdog();
 void GuardScreenMode(SDL_Window* window);
 void ScreenModeRestored();

@@ -1,5 +1,7 @@
-// The monitors of the X screen the saver covers, and black windows over those
-// its picture is not shown on.
+// The monitors of the screen the saver covers, and black windows over those
+// its picture is not shown on (X11; on Windows the other monitors keep the
+// desktop, as they do under an exclusive full-screen program there, and these
+// do nothing).
 //
 //   taking the display:  covers.Cover(MonitorAreas(window), shown); WatchMonitors(window)
 //   between frames:      MonitorsChanged(): another client switched a mode, or a
@@ -21,7 +23,12 @@ std::vector<SDL_Rect> MonitorAreas(SDL_Window* window);
 
 // The area of `monitors` that holds `point`; the first one when none does, and
 // {0, 0, 0, 0} when there are none.
-SDL_Rect MonitorAt(const std::vector<SDL_Rect>& monitors, SDL_Point point);
+inline SDL_Rect MonitorAt(const std::vector<SDL_Rect>& monitors, SDL_Point point) {
+  for (const SDL_Rect& area : monitors) {
+    if (SDL_PointInRect(&point, &area)) return area;
+  }
+  return monitors.empty() ? SDL_Rect{0, 0, 0, 0} : monitors.front();
+}
 
 // Moves and sizes the window to `area` directly: without a window manager
 // nothing else fits a full-screen window to a monitor whose mode changed.

@@ -1,23 +1,25 @@
-// TVBlankClock: waits for the start of the next vertical blank of an X window,
-// as the X server's Present extension counts them.
+// TVBlankClock: waits for the start of the next vertical blank of a window's
+// display.
 //
-//   TVBlankClock clock(window);   // a connection of its own to the window's display
-//   clock.WaitForNext();          // PresentNotifyMSC (divisor 1), then its CompleteNotify
+//   TVBlankClock clock(window);
+//   clock.WaitForNext();
 //
-// The Present events arrive on a connection of our own, so SDL's event pump
+// On X11 (x11/VBlank.cpp): PresentNotifyMSC (divisor 1), then its
+// CompleteNotify, on a connection of its own to the window's display. The Present events arrive on a connection of our own, so SDL's event pump
 // never sees (or swallows) them. Where the server has no Present extension, or
 // the connection cannot be made, WaitForNext() returns at once and one line on
 // stderr says that frames go out unpaced. A window of another video driver than
 // X11 (the tests' offscreen one) has no blank to wait for, and nothing is said. A wait never blocks
 // for more than kMaxWaitMs: a server that stops answering slows the frames down, it never stalls
 // them.
+//
+// On Windows (windows/VBlank.cpp): the system's own wait for the blank where it
+// really waits; a timer at the mode's refresh rate where it does not (see there).
 #pragma once
 
-#include <cstdint>
+#include <memory>
 
 struct SDL_Window;
-struct xcb_connection_t;
-struct xcb_special_event;
 
 class TVBlankClock {
  public:
@@ -26,25 +28,13 @@ class TVBlankClock {
   TVBlankClock(const TVBlankClock&) = delete;
   TVBlankClock& operator=(const TVBlankClock&) = delete;
 
-  // True when WaitForNext() really waits for the server's vertical blank.
-  bool Paced() const { return events_ != nullptr; }
+  // True when WaitForNext() really waits for the display's vertical blank.
+  bool Paced() const;
   void WaitForNext();
 
   static constexpr int kMaxWaitMs = 100;  // six blanks at 60 Hz; ten at 100 Hz
 
  private:
-  void Unpaced(const char* why);
-  void LostConnection();
-  void Request();
-  // True once the completion of `serial` arrived, within timeoutMs (0: only
-  // what is already here).
-  bool Await(std::uint32_t serial, int timeoutMs);
-
-  void* display_ = nullptr;  // SDL's Xlib connection to the same server
-  xcb_connection_t* connection_ = nullptr;
-  xcb_special_event* events_ = nullptr;
-  std::uint32_t window_ = 0;
-  std::uint32_t eventId_ = 0;
-  std::uint32_t serial_ = 0;
-  std::uint32_t pending_ = 0;  // the request whose completion marks the coming blank
+  struct TImpl;  // one a system
+  std::unique_ptr<TImpl> impl_;
 };

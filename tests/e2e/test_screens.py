@@ -75,10 +75,12 @@ class TwoMonitorsTest(ServerTestCase):
         with self.armed_saver() as saver:
             self.assertEqual(self.x.monitors()[1], self.desktop[1], "its mode is untouched")
             self.assertEqual(self.second_output_colours(), {BLACK})
+            self.assertFalse(self.x.cursor_shown(), "the cursor over the second monitor")
             self.x.xdotool("key", "a")
             self.assertEqual(saver.wait_exit(), 0)
         self.assertEqual(self.x.monitors(), self.desktop)
         wait_until(lambda: self.second_output_colours() != {BLACK}, 5, "the desktop back there")
+        self.assertTrue(self.x.cursor_shown())
 
     def test_a_move_over_the_second_monitor_ends_it_beyond_four_pixels(self):
         with self.armed_saver() as saver:

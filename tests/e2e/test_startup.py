@@ -27,6 +27,7 @@ class StartupTest(ServerTestCase):
                 # Balls may pass over any point; a grid point and a black one
                 # that both stay clear in three pictures in a row are what we want.
                 self.assert_grid_visible(saver)
+                self.assertFalse(self.x.cursor_shown())
                 saver.signal(signal.SIGTERM)
                 self.assertEqual(saver.wait_exit(), 0)
                 self.assert_desktop_mode_back()

@@ -21,6 +21,7 @@ import unittest
 ZORVANE = os.environ.get("ZORVANE", "zorvane")
 FRAME_COUNTER = os.environ.get("FRAME_COUNTER", "frame-counter")
 HOST_WINDOW = os.environ.get("HOST_WINDOW", "host-window")
+CURSOR_SHOWN = os.environ.get("CURSOR_SHOWN", "cursor-shown")
 CAPTION = "Zorvane Screensaver"
 
 # A 1024x768 desktop; the 800x600 mode is offered only when asked for.
@@ -252,6 +253,10 @@ class XServer:
     def xdotool(self, *args):
         self.run("xdotool", *args)
 
+    def cursor_shown(self):
+        """True when the cursor where the pointer is now shows anything (XFixes)."""
+        return self.run(CURSOR_SHOWN).stdout.decode().strip() == "shown"
+
     def frame_rate(self, window, seconds):
         """Frames a second the window shows, counted from outside with X DAMAGE."""
         frames, counted = self.run(FRAME_COUNTER, window, str(seconds)).stdout.split()
@@ -273,11 +278,11 @@ class XServer:
 class Saver:
     """The real saver binary on an XServer."""
 
-    def __init__(self, server, *args, env=None):
+    def __init__(self, server, *args, env=None, command=(ZORVANE,)):
         self.server = server
         self.stderr_path = os.path.join(server.dir, "saver-%d.err" % time.monotonic_ns())
         self._stderr = open(self.stderr_path, "wb")
-        self.process = subprocess.Popen([ZORVANE, *args], env=dict(server.env, **(env or {})),
+        self.process = subprocess.Popen([*command, *args], env=dict(server.env, **(env or {})),
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=self._stderr)
 

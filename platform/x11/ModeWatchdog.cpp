@@ -245,3 +245,5 @@ void GuardScreenMode(SDL_Window* window) {
 }
 
 void ScreenModeRestored() { Send("restored\n"); }
+
+int RunAsModeWatchdog() { return -1; }  // a fork of the saver, never a program of its own

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/X11Window.h"
+#include "platform/x11/X11Window.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/X11Window.h"
+#include "platform/x11/X11Window.h"
 
 namespace {
 
@@ -47,13 +47,6 @@ std::vector<SDL_Rect> MonitorAreas(SDL_Window* window) {
   }
   if (resources != nullptr) XRRFreeScreenResources(resources);
   return areas;
-}
-
-SDL_Rect MonitorAt(const std::vector<SDL_Rect>& monitors, SDL_Point point) {
-  for (const SDL_Rect& area : monitors) {
-    if (SDL_PointInRect(&point, &area)) return area;
-  }
-  return monitors.empty() ? SDL_Rect{0, 0, 0, 0} : monitors.front();
 }
 
 void PlaceWindow(SDL_Window* window, const SDL_Rect& area) {

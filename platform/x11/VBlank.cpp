@@ -9,7 +9,32 @@
 #include <cstdio>
 #include <cstdlib>
 
-TVBlankClock::TVBlankClock(SDL_Window* window) {
+struct TVBlankClock::TImpl {
+  explicit TImpl(SDL_Window* window);
+  ~TImpl();
+  void Unpaced(const char* why);
+  void LostConnection();
+  void WaitForNext();
+  void Request();
+  // True once the completion of `serial` arrived, within timeoutMs (0: only
+  // what is already here).
+  bool Await(std::uint32_t serial, int timeoutMs);
+
+  void* display_ = nullptr;  // SDL's Xlib connection to the same server
+  xcb_connection_t* connection_ = nullptr;
+  xcb_special_event* events_ = nullptr;
+  std::uint32_t window_ = 0;
+  std::uint32_t eventId_ = 0;
+  std::uint32_t serial_ = 0;
+  std::uint32_t pending_ = 0;  // the request whose completion marks the coming blank
+};
+
+TVBlankClock::TVBlankClock(SDL_Window* window) : impl_(std::make_unique<TImpl>(window)) {}
+TVBlankClock::~TVBlankClock() = default;
+bool TVBlankClock::Paced() const { return impl_->events_ != nullptr; }
+void TVBlankClock::WaitForNext() { impl_->WaitForNext(); }
+
+TVBlankClock::TImpl::TImpl(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
@@ -41,13 +66,13 @@ TVBlankClock::TVBlankClock(SDL_Window* window) {
   if (events_ == nullptr) Unpaced("cannot listen for Present events");
 }
 
-TVBlankClock::~TVBlankClock() {
+TVBlankClock::TImpl::~TImpl() {
   if (connection_ == nullptr) return;
   if (events_ != nullptr) xcb_unregister_for_special_event(connection_, events_);
   xcb_disconnect(connection_);
 }
 
-void TVBlankClock::Unpaced(const char* why) {
+void TVBlankClock::TImpl::Unpaced(const char* why) {
   std::fprintf(stderr, "zorvane: %s: frames are presented without waiting for the vertical blank\n",
                why);
   if (events_ != nullptr) xcb_unregister_for_special_event(connection_, events_);
@@ -58,30 +83,30 @@ void TVBlankClock::Unpaced(const char* why) {
 
 // Mostly the server itself has gone: asking SDL's connection finds out, and its
 // lost-connection handler ends the program with its own one line.
-void TVBlankClock::LostConnection() {
+void TVBlankClock::TImpl::LostConnection() {
   if (display_ != nullptr) XSync(static_cast<Display*>(display_), False);
   Unpaced("lost the second connection to the display");
 }
 
-void TVBlankClock::WaitForNext() {
+void TVBlankClock::TImpl::WaitForNext() {
   if (events_ == nullptr) return;
   // The request made after the last blank normally still waits for the coming
   // one; if its answer is already here, that blank has passed: ask again.
   if (pending_ == 0 || Await(pending_, 0)) Request();
-  if (events_ != nullptr) Await(pending_, kMaxWaitMs);
+  if (events_ != nullptr) Await(pending_, TVBlankClock::kMaxWaitMs);
   // Ask for the blank after this one now: the request reaches the server
   // together with the frame's put, which saves the server a wake-up a frame.
   if (events_ != nullptr) Request();
 }
 
-void TVBlankClock::Request() {
+void TVBlankClock::TImpl::Request() {
   pending_ = ++serial_;
   // Divisor 1 with a target already passed: complete at the next blank.
   xcb_present_notify_msc(connection_, window_, pending_, 0, 1, 0);
   if (xcb_flush(connection_) <= 0) LostConnection();
 }
 
-bool TVBlankClock::Await(std::uint32_t serial, int timeoutMs) {
+bool TVBlankClock::TImpl::Await(std::uint32_t serial, int timeoutMs) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   bool arrived = false;

@@ -1,0 +1,23 @@
+// What the application object needs of the system beneath SDL; one
+// implementation a system, chosen by the build (x11/System.cpp,
+// windows/System.cpp).
+//
+//   PrepareSystem()        before SDL opens the display (error handlers)
+//   WatchEndingSignals()   once SDL is up: the ways a session ends the program
+//                          arrive as SDL's quit request
+//   ShowSystemErrorBox()   the modal error box, which any ending request closes
+//   HostWindowWentAway()   the host's window (HostWindow.h) is gone: time to end
+//   QuietenShutdown()      just before SDL quits: errors then are no faults
+#pragma once
+
+struct SDL_Window;
+
+// The SDL video driver used unless SDL_VIDEODRIVER names one.
+extern const char* const kDefaultVideoDriver;
+
+void PrepareSystem();
+void WatchEndingSignals();
+// `keep` is a child process that must outlive the box (the mode watchdog), 0 for none.
+void ShowSystemErrorBox(const char* title, const char* text, SDL_Window* parent, int keep);
+bool HostWindowWentAway();
+void QuietenShutdown();

@@ -1,0 +1,91 @@
+// The guard process: the same program, started before the window is made with
+// three inherited handles named in its environment: the saver's process, an
+// event set when the saver changes the mode and one set when it put it back.
+// It waits for the saver to end, however that happens; if the mode was changed
+// and not put back, it has the system restore the desktop's own mode
+// (ChangeDisplaySettingsExW with no mode: the one in the registry).
+#include "platform/ModeWatchdog.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr const char* kGuardVariable = "ZORVANE_MODE_GUARD";
+HANDLE Changed = nullptr;
+HANDLE Restored = nullptr;
+
+bool IsSet(HANDLE event) { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
+
+HANDLE HandleFrom(const char*& text) {
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  text = end;
+  return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(value));
+}
+
+}  // namespace
+
+pid_t StartModeWatchdog() {
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  Changed = CreateEventW(&inherited, TRUE, FALSE, nullptr);
+  Restored = CreateEventW(&inherited, TRUE, FALSE, nullptr);
+  HANDLE self = nullptr;
+  if (Changed == nullptr || Restored == nullptr ||
+      !DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self,
+                       SYNCHRONIZE, TRUE, 0)) {
+    std::fputs("zorvane: no mode guard (cannot make its handles)\n", stderr);
+    return 0;
+  }
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  const std::string handles =
+      std::to_string(reinterpret_cast<std::uintptr_t>(self)) + " " +
+      std::to_string(reinterpret_cast<std::uintptr_t>(Changed)) + " " +
+      std::to_string(reinterpret_cast<std::uintptr_t>(Restored));
+  SetEnvironmentVariableA(kGuardVariable, handles.c_str());
+  std::wstring commandLine = L"\"" + std::wstring(path, length) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  const bool ok = length > 0 && length < MAX_PATH &&
+                  CreateProcessW(path, commandLine.data(), nullptr, nullptr, TRUE,
+                                 CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started);
+  SetEnvironmentVariableA(kGuardVariable, nullptr);
+  CloseHandle(self);  // the guard has its own copy
+  if (!ok) {
+    std::fputs("zorvane: no mode guard (cannot start it)\n", stderr);
+    return 0;
+  }
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  return static_cast<pid_t>(started.dwProcessId);
+}
+
+int RunAsModeWatchdog() {
+  const char* text = std::getenv(kGuardVariable);
+  if (text == nullptr) return -1;
+  HANDLE saver = HandleFrom(text);
+  HANDLE changed = HandleFrom(text);
+  HANDLE restored = HandleFrom(text);
+  WaitForSingleObject(saver, INFINITE);
+  if (IsSet(changed) && !IsSet(restored)) {
+    ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr);
+    OutputDebugStringA(
+        "zorvane: the saver ended without giving the screen back; the desktop's mode is restored\n");
+  }
+  return 0;
+}
+
+void GuardScreenMode(SDL_Window* /*window*/) {
+  if (Changed == nullptr) return;
+  ResetEvent(Restored);
+  SetEvent(Changed);
+}
+
+void ScreenModeRestored() {
+  if (Restored != nullptr) SetEvent(Restored);
+}

@@ -1,0 +1,3 @@
+#include "platform/Preview.h"
+
+void TouchPreviewHost(int /*handle*/) {}

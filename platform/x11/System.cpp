@@ -1,0 +1,175 @@
+// The X11 side of the application object: Xlib's error handlers, the ending
+// signals, and the error box SDL shows from a process of its own.
+#include <SDL.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+#include "platform/Application.h"
+#include "platform/InputGrab.h"
+#include "platform/System.h"
+
+const char* const kDefaultVideoDriver = "x11";
+
+namespace {
+
+// Xlib's own handler prints an X error and ends the process with status 1.
+// Ours lets the error box and the shutdown ignore errors (see there). Installed
+// before SDL's, which chains to it and puts it back when SDL quits.
+XErrorHandler XlibDefaultError = nullptr;
+bool IgnoringXErrors = false;
+
+// A host destroys its window when it is done with it, often just after its
+// SIGTERM and before we have stopped drawing: that is the end, not a fault.
+std::atomic<bool> HostWindowGone{false};
+
+int OnXError(Display* display, XErrorEvent* error) {
+  if (Application.HostWindow != 0 && error->resourceid == Application.HostWindow) {
+    HostWindowGone = true;
+    return 0;
+  }
+  if (IgnoringXErrors || XlibDefaultError == nullptr) return 0;
+  return XlibDefaultError(display, error);
+}
+
+// SDL shows its box on X from a process of its own and waits for it, ignoring
+// signals meanwhile, so an idle tool's SIGTERM would wait for a person to close
+// the box. While a box is up, our handler (put in front of SDL's, which turns
+// SIGINT and SIGTERM into a quit request) also ends the box's process; SDL's
+// wait returns, and the quit request is still queued for the loop. Only
+// async-signal-safe calls there: open, read, close and kill, on the list of
+// this process's children that Linux keeps in /proc.
+struct sigaction SdlHandlers[2];
+constexpr int kEndingSignals[2] = {SIGINT, SIGTERM};
+volatile std::sig_atomic_t BoxUp = 0;
+volatile std::sig_atomic_t EndingSignalSeen = 0;
+char ChildrenList[64] = "";    // /proc/self/task/<pid>/children
+volatile pid_t KeepAlive = 0;  // the watchdog, which outlives everything
+pid_t SaverPid = 0;
+
+void EndBoxProcesses() {
+  const int list = open(ChildrenList, O_RDONLY | O_CLOEXEC);
+  if (list < 0) return;
+  char text[512];
+  const ssize_t length = read(list, text, sizeof text);
+  close(list);
+  long pid = 0;
+  for (ssize_t i = 0; i < length; ++i) {
+    if (text[i] >= '0' && text[i] <= '9') {
+      pid = pid * 10 + (text[i] - '0');
+    } else {
+      if (pid > 0 && pid != KeepAlive) kill(static_cast<pid_t>(pid), SIGKILL);
+      pid = 0;
+    }
+  }
+  if (pid > 0 && pid != KeepAlive) kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
+void NoteEndingSignal(int number);
+void InBoxProcess();
+
+void PutOursInFront(int k) {
+  struct sigaction ours {};
+  ours.sa_handler = NoteEndingSignal;
+  sigemptyset(&ours.sa_mask);
+  sigaction(kEndingSignals[k], &ours, &SdlHandlers[k]);
+}
+
+void NoteEndingSignal(int number) {
+  EndingSignalSeen = 1;
+  if (BoxUp != 0) EndBoxProcesses();
+  for (int k = 0; k < 2; ++k) {
+    if (kEndingSignals[k] == number && SdlHandlers[k].sa_handler != SIG_DFL &&
+        SdlHandlers[k].sa_handler != SIG_IGN) {
+      SdlHandlers[k].sa_handler(number);
+      // SDL's handler puts itself back with signal(): ours goes in front again,
+      // or the next signal would find no box process ended.
+      PutOursInFront(k);
+    }
+  }
+}
+
+void WatchSignals() {
+  SaverPid = getpid();
+  std::snprintf(ChildrenList, sizeof ChildrenList, "/proc/self/task/%ld/children",
+                static_cast<long>(SaverPid));
+  for (int k = 0; k < 2; ++k) PutOursInFront(k);
+  pthread_atfork(nullptr, nullptr, InBoxProcess);
+}
+
+// The X server went away (a logout, a crash). Xlib's own handler would exit(),
+// and the static destructors would then call into SDL on the dead connection,
+// which loops for ever. Nothing is left to give back: the mode went with the
+// server. End at once, box processes with us; the watchdog ends on its own.
+// SDL's box process is a fork of this one and comes here too: it just ends.
+int OnLostConnection(Display*) {
+  if (getpid() != SaverPid) _exit(1);
+  static const char kLine[] = "zorvane: lost the connection to the X server\n";
+  ssize_t ignored = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  (void)ignored;
+  EndBoxProcesses();
+  _exit(1);
+}
+
+// Every process forked while a box is up is the box's (SDL's own box, or the
+// zenity it falls back to, and that one's version check): it dies with the
+// saver, however the saver ends, and a box asked for after an ending signal
+// never shows.
+void InBoxProcess() {
+  if (BoxUp == 0) return;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != SaverPid || EndingSignalSeen != 0) _exit(1);
+}
+
+// SDL's box process is a fork of this one, sharing its X connection and its
+// Xlib error handlers. An X error there (the box may refer to a window that just
+// went) would exit() with this program's static destructors, and our own window
+// and connection would go with it: while the box is up, X errors are ignored.
+// The grabs are let go first, or the box could get neither keys nor clicks.
+void ShowBox(const char* title, const char* text, SDL_Window* parent, pid_t keep) {
+  if (EndingSignalSeen != 0) return;  // the program is ending: no box to wait on
+  KeepAlive = keep;
+  IgnoringXErrors = true;
+  const bool grabbed = InputHeld();
+  ReleaseInput();
+  BoxUp = 1;
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, parent);
+  BoxUp = 0;
+  IgnoringXErrors = false;
+  if (grabbed && EndingSignalSeen == 0) HoldInput();
+}
+
+}  // namespace
+
+void PrepareSystem() {
+  SaverPid = getpid();
+  XlibDefaultError = XSetErrorHandler(OnXError);
+  XSetIOErrorHandler(OnLostConnection);
+}
+
+void WatchEndingSignals() {
+  // SDL turns SIGINT and SIGTERM into a quit request. A closed terminal sends
+  // SIGHUP, whose default would end the process with the screen still in the
+  // saver's mode: pass it on as SIGTERM so the normal shutdown runs.
+  std::signal(SIGHUP, [](int) { std::raise(SIGTERM); });
+  WatchSignals();
+}
+
+void ShowSystemErrorBox(const char* title, const char* text, SDL_Window* parent, int keep) {
+  ShowBox(title, text, parent, static_cast<pid_t>(keep));
+}
+
+bool HostWindowWentAway() { return HostWindowGone; }
+
+// SDL wakes its event wait with an event sent to the window over a second
+// connection, which the server may take after the window is gone; closing that
+// connection then reads a BadWindow, and Xlib would turn a clean shutdown into
+// status 1.
+void QuietenShutdown() { IgnoringXErrors = true; }
