@@ -14,8 +14,10 @@ DESCRIPTION_ENTRY = 7
 
 def main(image_path, nm):
     listing = subprocess.run([nm, image_path], capture_output=True, text=True, check=True).stdout
+    # A const array has internal linkage in C++: its name may come mangled.
+    names = (SYMBOL, "_ZL%d%s" % (len(SYMBOL), SYMBOL))
     address = next(int(fields[0], 16) for fields in map(str.split, listing.splitlines())
-                   if len(fields) == 3 and fields[2] == SYMBOL)
+                   if len(fields) == 3 and fields[2] in names)
     data = bytearray(open(image_path, "rb").read())
     pe = struct.unpack_from("<I", data, 0x3C)[0]
     if data[pe:pe + 4] != b"PE\0\0":

@@ -10,4 +10,7 @@ zorvane_font_end:
     .balign 8
 zorvane_font_size:
     .quad zorvane_font_end - zorvane_font_data
+#ifdef __ELF__
+    /* No executable stack wanted: ELF linkers read this note. */
     .section .note.GNU-stack,"",@progbits
+#endif

@@ -9,10 +9,10 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <dwmapi.h>
 #include <windows.h>
-
-#include <cstdio>
+// after windows.h, which they need
+#include <dwmapi.h>
+#include <timeapi.h>
 
 namespace {
 
@@ -59,6 +59,7 @@ struct TVBlankClock::TImpl {
   double last = 0;           // when the last wait returned
   double next = 0;           // the timer's next due time
   int quickWaits = 0;
+  bool said = false;  // the timer's pacing was told
 };
 
 TVBlankClock::TVBlankClock(SDL_Window* window) : impl_(std::make_unique<TImpl>(window)) {}
@@ -108,14 +109,15 @@ void TVBlankClock::TImpl::WaitForNext() {
     last = now;
     if (quickWaits < kWaitsJudged) return;
     timed = true;
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "zorvane: the system's wait for the vertical blank does not wait; frames are "
-                  "paced by a timer at %.0f Hz\n",
-                  1.0 / period);
-    OutputDebugStringA(line);
-    std::fputs(line, stderr);
     next = now;
+  }
+  if (!said) {
+    // The debug output (and a console, where there is one), through SDL's log.
+    SDL_Log("zorvane: %s; frames are paced by a timer at %.0f Hz",
+            waitForBlank != nullptr || dwm ? "the system's wait for the vertical blank does not wait"
+                                           : "this system has no wait for the vertical blank",
+            1.0 / period);
+    said = true;
   }
   TimerWait();
 }

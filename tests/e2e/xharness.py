@@ -329,7 +329,8 @@ class Saver:
         deadline = time.monotonic() + timeout
         while changes < count:
             if not self.running():
-                raise AssertionError("the saver ended while frames were awaited: " + self.stderr())
+                raise AssertionError("the saver ended (status %s) while frames were awaited: %s"
+                                     % (self.process.returncode, self.stderr()))
             if time.monotonic() > deadline:
                 raise AssertionError("only %d of %d frames seen" % (changes, count))
             current = hashlib.sha1(self.server.raw_screen()).digest()
