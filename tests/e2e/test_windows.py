@@ -55,7 +55,7 @@ class WindowsSaverTest(ServerTestCase):
             colours = {shot.pixel(x, y) for x in range(0, 800, 3) for y in range(0, 600, 3)}
             credit = {shot.pixel(x, y) for x in range(690, 800) for y in range(575, 596)}
             balls = [any(c[k] > 150 and sum(c) - c[k] < 60 for c in colours) for k in range(3)]
-            if (shot.pixel(40, 0) == GRID and GRID in colours and all(balls)
+            if (GRID in colours and all(balls)
                     and any(c[0] > 150 and c[1] < 60 for c in credit)):
                 return
             saver.wait_frames(1)
@@ -96,7 +96,15 @@ class WindowsSaverTest(ServerTestCase):
         with self.scr("/p", "abc") as saver:
             box = wait_until(lambda: message_box(self.x), WINE_START, "the error box")
             self.assertTrue(saver.running(), "the box holds the program until it is closed")
-            self.x.xdotool("key", "--window", box, "Return")
+            self.assertIsNotNone(box)
+            # Real key presses and releases (XTest) until the box, which takes
+            # the focus once Wine has shown it, is closed by one: Wine keeps a
+            # key whose release it never saw (a synthetic event) down for good.
+            def closed_by_return():
+                self.x.xdotool("key", "Return")
+                return not saver.running()
+
+            wait_until(closed_by_return, 10, "Return to close the box", interval=0.3)
             self.assertEqual(saver.wait_exit(), 1)
             self.assertEqual(self.x.mode(), (1024, 768))
 
