@@ -24,9 +24,11 @@ class WindowsSaverTest(ServerTestCase):
     def setUpClass(cls):
         super().setUpClass()
         # One Wine server for the whole suite, so no saver starts while the
-        # last one's server is going away.
-        subprocess.run(["wineserver", "-p"], stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+        # last one's server is going away; a new one, whose desktop process
+        # starts on this X server, not on whatever display an earlier one had.
+        for args in (["-k"], ["-p"]):
+            subprocess.run(["wineserver", *args], env=cls.x.env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
 
     @classmethod
     def tearDownClass(cls):
