@@ -51,13 +51,14 @@ class WindowsSaverTest(ServerTestCase):
         return saver
 
     def assert_picture(self, saver):
-        """Grid, the three colours of the balls and the red credit, within a few frames."""
+        """Grid, shaded balls and the red credit, within a few frames. (The balls'
+        colours are drawn at random: not every picture has all three.)"""
         for _ in range(20):
             shot = self.x.screenshot()
             colours = {shot.pixel(x, y) for x in range(0, 800, 3) for y in range(0, 600, 3)}
             credit = {shot.pixel(x, y) for x in range(690, 800) for y in range(575, 596)}
             balls = [any(c[k] > 150 and sum(c) - c[k] < 60 for c in colours) for k in range(3)]
-            if (GRID in colours and all(balls)
+            if (GRID in colours and any(balls)
                     and any(c[0] > 150 and c[1] < 60 for c in credit)):
                 return
             saver.wait_frames(1)
