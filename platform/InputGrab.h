@@ -11,6 +11,7 @@
 //   after SDL let go:    HoldInput()         again at once (SDL ungrabs on every
 //                                            focus change of its windows)
 //   before an error box: ReleaseInput()      then HoldInput() after it
+//   window hidden:       HoldInputPastWindow() until the desktop is back
 //   giving it back:      EndHoldingInput()
 #pragma once
 
@@ -23,4 +24,5 @@ void HoldInput();
 // True from HoldInput(window) to EndHoldingInput(), released or not.
 bool InputHeld();
 void ReleaseInput();
+void HoldInputPastWindow();
 void EndHoldingInput();

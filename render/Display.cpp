@@ -113,11 +113,10 @@ void TDXDraw::SwitchMode(SDL_Window* window) {
 void TDXDraw::GiveDisplayBack() {
   taken_ = false;
   if (holding_) {
-    EndHoldingInput();
+    HoldInputPastWindow();
     StopWatchingMonitors();
     covers_.Uncover();
   }
-  holding_ = false;
   vblank_.reset();
   surface_.reset();
   framebuffer_ = nullptr;
@@ -128,6 +127,9 @@ void TDXDraw::GiveDisplayBack() {
   if (guarded_) ScreenModeRestored();
   fullScreen_ = false;
   guarded_ = false;
+  // Last: what the user types while the desktop comes back still goes nowhere.
+  if (holding_) EndHoldingInput();
+  holding_ = false;
 }
 
 // The monitor our window shows on keeps the picture; every other monitor gets

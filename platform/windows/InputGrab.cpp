@@ -6,4 +6,5 @@ void HoldInput(SDL_Window* /*window*/) {}
 void HoldInput() {}
 bool InputHeld() { return false; }
 void ReleaseInput() {}
+void HoldInputPastWindow() {}
 void EndHoldingInput() {}

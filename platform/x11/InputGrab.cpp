@@ -11,20 +11,21 @@ namespace {
 
 Display* HolderDisplay = nullptr;
 Window Holder = None;
+Window Keeper = None;  // holds the grabs once the saver's window is hidden
 Cursor Blank = None;
 bool Held = false;  // both grabs in force
 
 constexpr int kRetryMs = 50;
 
 // Both or neither: a held keyboard with a free pointer would still let clicks
-// through.
-bool TryGrabs() {
+// through. With owner events: what happens over or in our other windows (those
+// covering the other monitors) is reported to them as usual, in their
+// coordinates; everything else goes to the grab window.
+bool TryGrabs(Window target) {
   const int keyboard =
-      XGrabKeyboard(HolderDisplay, Holder, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+      XGrabKeyboard(HolderDisplay, target, True, GrabModeAsync, GrabModeAsync, CurrentTime);
   if (keyboard != GrabSuccess) return false;
-  // Owner events: the pointer over our own windows (those covering the other
-  // monitors) is reported there, in their coordinates; elsewhere to the holder.
-  const int pointer = XGrabPointer(HolderDisplay, Holder, True,
+  const int pointer = XGrabPointer(HolderDisplay, target, True,
                                    ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                                    GrabModeAsync, GrabModeAsync, None, Blank, CurrentTime);
   if (pointer != GrabSuccess) {
@@ -45,7 +46,7 @@ void HoldInput(SDL_Window* window) {
   // Another client may hold them for a moment (a menu, a key combination
   // being handled, the idle tool that started us): wait a little, as screen
   // savers on X do.
-  for (int waited = 0; !(Held = TryGrabs()) && waited < kPatienceMs; waited += kRetryMs) {
+  for (int waited = 0; !(Held = TryGrabs(Holder)) && waited < kPatienceMs; waited += kRetryMs) {
     SDL_Delay(kRetryMs);
   }
   if (!Held) {
@@ -58,7 +59,23 @@ void HoldInput(SDL_Window* window) {
 
 void HoldInput() {
   if (Holder == None) return;
-  Held = TryGrabs();
+  Held = TryGrabs(Holder);
+  XSync(HolderDisplay, False);
+}
+
+// An unmapped window loses its grabs; the saver's is hidden before the
+// desktop's mode is back, and what the user types meanwhile must still go
+// nowhere: a window of our own that nothing reads (input only, 1 x 1, off the
+// screen) holds them until the end.
+void HoldInputPastWindow() {
+  if (Holder == None) return;
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  Keeper = XCreateWindow(HolderDisplay, DefaultRootWindow(HolderDisplay), -1, -1, 1, 1, 0,
+                         CopyFromParent, InputOnly, CopyFromParent, CWOverrideRedirect,
+                         &attributes);
+  XMapWindow(HolderDisplay, Keeper);
+  Held = TryGrabs(Keeper);
   XSync(HolderDisplay, False);
 }
 
@@ -77,6 +94,9 @@ void EndHoldingInput() {
   ReleaseInput();
   if (Blank != None) XFreeCursor(HolderDisplay, Blank);
   Blank = None;
+  if (Keeper != None) XDestroyWindow(HolderDisplay, Keeper);
+  Keeper = None;
+  XSync(HolderDisplay, False);
   Holder = None;
   HolderDisplay = nullptr;
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");

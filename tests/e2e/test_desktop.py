@@ -5,7 +5,9 @@ import subprocess
 import tempfile
 import unittest
 
-from xharness import Saver, ServerTestCase, stop_process, wait_until
+import threading
+
+from xharness import KeyboardGrabber, Saver, ServerTestCase, stop_process, wait_until
 
 
 class DesktopTest(ServerTestCase):
@@ -77,6 +79,35 @@ class DesktopTest(ServerTestCase):
         stop_process(typist)
         self.output.seek(0)
         self.assertNotIn(b"KeyPress event", self.output.read())
+        self.assertEqual(self.x.mode(), (1024, 768))
+
+    def test_a_keyboard_held_for_a_moment_at_start_is_taken_once_let_go(self):
+        holder = KeyboardGrabber(self.x.display)
+        self.addCleanup(holder.close)
+        self.assertEqual(holder.grab(), 0)
+        with Saver(self.x) as saver:
+            threading.Timer(0.4, holder.release).start()
+            saver.wait_armed()
+            self.assertEqual(holder.grab(), 1, "the saver holds the keyboard")
+            self.assertNotIn("holds the keyboard", saver.stderr())
+            self.x.xdotool("key", "a")
+            self.assertEqual(saver.wait_exit(), 0)
+        self.assertEqual(holder.grab(), 0, "and lets it go at the end")
+        holder.release()
+
+    def test_a_keyboard_never_let_go_is_said_and_a_move_still_ends_it(self):
+        holder = KeyboardGrabber(self.x.display)
+        self.addCleanup(holder.close)
+        self.assertEqual(holder.grab(), 0)
+        try:
+            with Saver(self.x) as saver:
+                saver.wait_armed()
+                self.assertIn("another program holds the keyboard or the pointer",
+                              saver.stderr())
+                self.x.xdotool("mousemove_relative", "10", "0")
+                self.assertEqual(saver.wait_exit(), 0)
+        finally:
+            holder.release()
         self.assertEqual(self.x.mode(), (1024, 768))
 
 

@@ -109,6 +109,41 @@ def alive(pid):
         return False
 
 
+class KeyboardGrabber:
+    """Another client of the server holding the keyboard (Xlib through ctypes),
+    as a menu or an idle tool does for a moment."""
+
+    def __init__(self, display):
+        import ctypes
+        self._x = ctypes.CDLL("libX11.so.6")
+        self._x.XOpenDisplay.restype = ctypes.c_void_p
+        self._x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self._x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self._x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self._x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                          ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+        self._x.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self._x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self._x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self._display = self._x.XOpenDisplay(display.encode())
+        if not self._display:
+            raise AssertionError("cannot open " + display)
+
+    def grab(self):
+        """0 when the keyboard is now ours; 1 (AlreadyGrabbed) when another holds it."""
+        root = self._x.XDefaultRootWindow(self._display)
+        status = self._x.XGrabKeyboard(self._display, root, 0, 1, 1, 0)  # async, async, now
+        self._x.XSync(self._display, 0)
+        return status
+
+    def release(self):
+        self._x.XUngrabKeyboard(self._display, 0)
+        self._x.XSync(self._display, 0)
+
+    def close(self):
+        self._x.XCloseDisplay(self._display)
+
+
 class Screenshot:
     """The root window's pixels, read from xwd's output (ZPixmap, 24 or 32 bits a pixel)."""
 
