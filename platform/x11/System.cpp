@@ -146,12 +146,30 @@ void ShowBox(const char* title, const char* text, SDL_Window* parent, pid_t keep
   if (grabbed && EndingSignalSeen == 0) HoldInput();
 }
 
+// Writing to the X server's socket after the server went raises SIGPIPE in
+// this process, which would end it before Xlib can report the lost connection
+// (to OnLostConnection). That one is let through so the write fails and Xlib
+// sees it. A SIGPIPE sent by another process keeps its usual meaning.
+void OnBrokenPipe(int number, siginfo_t* info, void* /*context*/) {
+  if (info != nullptr && (info->si_code == SI_KERNEL ||
+                          (info->si_code == SI_USER && info->si_pid == SaverPid))) {
+    return;
+  }
+  signal(number, SIG_DFL);
+  raise(number);  // delivered when this handler returns
+}
+
 }  // namespace
 
 void PrepareSystem() {
   SaverPid = getpid();
   XlibDefaultError = XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnLostConnection);
+  struct sigaction pipe {};
+  pipe.sa_sigaction = OnBrokenPipe;
+  pipe.sa_flags = SA_SIGINFO;
+  sigemptyset(&pipe.sa_mask);
+  sigaction(SIGPIPE, &pipe, nullptr);
 }
 
 void WatchEndingSignals() {
