@@ -189,6 +189,7 @@ void TDXDraw::Flip() {
     HoldInput();
     RebasePointer();  // a monitor that went took the pointer somewhere else
   }
+  if (holding_ && SomethingCameOnTop()) covers_.Raise(Owner()->Window());
   if (!taken_ || surface_->InUse() || !ReadyToPut()) return;
   if (vblank_) vblank_->WaitForNext();
   PutOnScreen();

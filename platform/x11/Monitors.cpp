@@ -12,18 +12,33 @@ namespace {
 
 int RandrEventBase = -1;
 bool Changed = false;
+bool Covered = false;           // another client's window came up over ours
+std::vector<Window> Ours;       // the saver's window and the covers
+long RootMask = 0;              // what this connection asked of the root window before
+
+bool IsOurs(Window window) { return std::find(Ours.begin(), Ours.end(), window) != Ours.end(); }
 
 // SDL hands every X event it reads to this filter as a window-system event
-// once those are switched on; only the screen's configuration changes matter
-// here, and none of them needs to reach the queue.
+// once those are switched on; only the screen's configuration changes and
+// windows coming up on top matter here, and none of them needs to reach the
+// queue.
 int NoteScreenChanges(void* /*unused*/, SDL_Event* event) {
   if (event->type != SDL_SYSWMEVENT) return 1;
   const SDL_SysWMmsg* message = event->syswm.msg;
-  if (message != nullptr && message->subsystem == SDL_SYSWM_X11 && RandrEventBase >= 0) {
-    const int type = message->msg.x11.event.type;
-    if (type == RandrEventBase + RRScreenChangeNotify || type == RandrEventBase + RRNotify) {
-      Changed = true;
-    }
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11 || RandrEventBase < 0) return 0;
+  const XEvent& x = message->msg.x11.event;
+  if (x.type == RandrEventBase + RRScreenChangeNotify || x.type == RandrEventBase + RRNotify) {
+    Changed = true;
+  }
+  // Without a window manager any window mapped now lies on top; with one,
+  // windows it does not manage (pop-ups, notifications) may still be raised
+  // over a full-screen window.
+  if (x.type == MapNotify && x.xmap.event != x.xmap.window && !IsOurs(x.xmap.window)) {
+    Covered = true;
+  }
+  if (x.type == ConfigureNotify && x.xconfigure.event != x.xconfigure.window &&
+      x.xconfigure.override_redirect && !IsOurs(x.xconfigure.window)) {
+    Covered = true;
   }
   return 0;
 }
@@ -70,9 +85,22 @@ void WatchMonitors(SDL_Window* window) {
   // another client shows as a change of the screen and of a CRTC.
   XRRSelectInput(display, DefaultRootWindow(display),
                  RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+  // Windows mapped or restacked at the top level: added to what SDL asks.
+  XWindowAttributes root{};
+  XGetWindowAttributes(display, DefaultRootWindow(display), &root);
+  RootMask = root.your_event_mask;
+  XSelectInput(display, DefaultRootWindow(display), RootMask | SubstructureNotifyMask);
+  Ours = {xwindow};
   SDL_SetEventFilter(NoteScreenChanges, nullptr);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   Changed = false;
+  Covered = false;
+}
+
+bool SomethingCameOnTop() {
+  if (!Covered) return false;
+  Covered = false;
+  return true;
 }
 
 bool MonitorsChanged() {
@@ -85,6 +113,8 @@ void StopWatchingMonitors() {
   if (RandrEventBase < 0) return;
   SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
   SDL_SetEventFilter(nullptr, nullptr);
+  Ours.clear();
+  Covered = false;
   RandrEventBase = -1;
   Changed = false;
 }
@@ -119,6 +149,7 @@ void TMonitorCovers::Cover(const std::vector<SDL_Rect>& monitors, const SDL_Rect
       XDefineCursor(display, xwindow, blank);
       XFreeCursor(display, blank);
     }
+    if (xwindow != None) Ours.push_back(xwindow);
     SDL_ShowWindow(cover);
     windows_.push_back(cover);
   }
@@ -128,6 +159,18 @@ void TMonitorCovers::Uncover() {
   for (SDL_Window* cover : windows_) SDL_DestroyWindow(cover);
   windows_.clear();
   areas_.clear();
+}
+
+void TMonitorCovers::Raise(SDL_Window* window) {
+  Display* display = nullptr;
+  Window xwindow = None;
+  for (SDL_Window* cover : windows_) {
+    if (X11Of(cover, display, xwindow)) XRaiseWindow(display, xwindow);
+  }
+  if (X11Of(window, display, xwindow)) {
+    XRaiseWindow(display, xwindow);
+    XFlush(display);
+  }
 }
 
 bool TMonitorCovers::Origin(Uint32 windowId, SDL_Point& origin) const {

@@ -43,6 +43,65 @@ class ModeChangedByAnotherClientTest(ServerTestCase):
                 self.assertEqual(self.x.mode(), (1024, 768))
 
 
+def override_redirect_window(display, x, y, width, height):
+    """A white window no window manager handles (a pop-up, a notification),
+    mapped on top; it lasts as long as the returned connection."""
+    import ctypes
+    xlib = ctypes.CDLL("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XCreateSimpleWindow.restype = ctypes.c_ulong
+    xlib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                         ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                         ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+
+    class Attributes(ctypes.Structure):  # XSetWindowAttributes, in Xlib's order
+        _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
+                    ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
+                    ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                    ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                    ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                    ("event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                    ("override_redirect", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                    ("cursor", ctypes.c_ulong)]
+
+    xlib.XChangeWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                             ctypes.POINTER(Attributes)]
+    xlib.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    connection = xlib.XOpenDisplay(display.encode())
+    window = xlib.XCreateSimpleWindow(connection, xlib.XDefaultRootWindow(connection), x, y,
+                                      width, height, 0, 0, 0xFFFFFF)
+    attributes = Attributes(override_redirect=1)
+    xlib.XChangeWindowAttributes(connection, window, 1 << 9, ctypes.byref(attributes))
+    xlib.XMapRaised(connection, window)
+    xlib.XSync(connection, 0)
+    return connection
+
+
+class WindowsComingUpTest(ServerTestCase):
+    def test_a_window_mapped_or_popped_up_while_it_runs_stays_hidden(self):
+        white = (255, 255, 255)
+        with Saver(self.x) as saver:
+            saver.wait_armed()
+            # A plain window (no window manager here: it is mapped on top) and
+            # a pop-up a window manager would not handle either.
+            other = subprocess.Popen(["xmessage", "-geometry", "300x100+100+100",
+                                      "-bg", "white", "Private"], env=self.x.env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.addCleanup(stop_process, other)
+            wait_until(lambda: self.x.windows_named("xmessage"), 5, "the window")
+            popup = override_redirect_window(self.x.display, 450, 300, 200, 100)
+            self.assertTrue(popup)
+            saver.wait_frames(5)
+            shot = self.x.screenshot()
+            self.assertNotIn(white, colours(shot, 100, 100, 300, 100, step=7))
+            self.assertNotIn(white, colours(shot, 450, 300, 200, 100, step=7))
+            self.assertTrue(saver.running())
+
+
 class TwoMonitorsTest(ServerTestCase):
     @classmethod
     def setUpClass(cls):
