@@ -1,6 +1,8 @@
 #include "platform/Graphics.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 #include <cstring>
 
 std::uint32_t ScreenPixelFormat() {
@@ -80,7 +82,144 @@ std::uint32_t MapColor(const SDL_Surface* surface, TColor color) {
   return SDL_MapRGB(surface->format, color.R, color.G, color.B);
 }
 
+namespace {
+
+// Dividing each sum by its pixel count is most of a shrink's work; a
+// multiplication by ceil(2^32 / n) and a shift gives exactly the same quotient
+// for every sum below 2^16 and n below 2^16, which covers up to 257 pixels of
+// 8-bit channels.
+constexpr std::uint32_t kMostByReciprocal = 257;
+
+class TDivider {
+ public:
+  TDivider() {
+    for (std::uint32_t n = 1; n <= kMostByReciprocal; ++n) {
+      reciprocal_[n] = ((std::uint64_t{1} << 32) + n - 1) / n;
+    }
+  }
+  std::uint32_t operator()(std::uint32_t sum, std::uint32_t n) const {
+    if (n > kMostByReciprocal) return sum / n;
+    return static_cast<std::uint32_t>((sum * reciprocal_[n]) >> 32);
+  }
+
+ private:
+  std::uint64_t reciprocal_[kMostByReciprocal + 1] = {};
+};
+
+const TDivider Divide;
+
+// 32 bits a pixel with 8-bit red, green and blue: channels are read and
+// written by shifts, not through the format's general conversion.
+bool HasByteChannels(const SDL_Surface* surface) {
+  const SDL_PixelFormat* f = surface->format;
+  return f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
+}
+
+// The same averages as the general path below, a row of sums at a time: every
+// source pixel is read once, straight from memory. What a host's preview pane
+// costs each frame rests on this.
+void ShrinkByteChannels(const SDL_Surface* source, SDL_Surface* target, const SDL_Rect& area) {
+  const SDL_PixelFormat* in = source->format;
+  const SDL_PixelFormat* out = target->format;
+  std::vector<int> left(static_cast<std::size_t>(area.w) + 1);
+  for (int x = 0; x <= area.w; ++x) {
+    left[x] = static_cast<int>(static_cast<long long>(x) * source->w / area.w);
+  }
+  std::vector<std::uint32_t> sums(static_cast<std::size_t>(area.w) * 3);
+  for (int y = 0; y < area.h; ++y) {
+    const int top = static_cast<int>(static_cast<long long>(y) * source->h / area.h);
+    const int bottom =
+        std::max(top + 1, static_cast<int>(static_cast<long long>(y + 1) * source->h / area.h));
+    std::fill(sums.begin(), sums.end(), 0u);
+    for (int sy = top; sy < bottom; ++sy) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(
+          static_cast<const std::uint8_t*>(source->pixels) + static_cast<std::ptrdiff_t>(sy) * source->pitch);
+      for (int x = 0; x < area.w; ++x) {
+        std::uint32_t r = 0;
+        std::uint32_t g = 0;
+        std::uint32_t b = 0;
+        for (int sx = left[x]; sx < std::max(left[x] + 1, left[x + 1]); ++sx) {
+          const std::uint32_t pixel = row[sx];
+          r += (pixel >> in->Rshift) & 0xFF;
+          g += (pixel >> in->Gshift) & 0xFF;
+          b += (pixel >> in->Bshift) & 0xFF;
+        }
+        sums[x * 3] += r;
+        sums[x * 3 + 1] += g;
+        sums[x * 3 + 2] += b;
+      }
+    }
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target->pixels) +
+                                                 static_cast<std::ptrdiff_t>(area.y + y) * target->pitch) +
+                area.x;
+    for (int x = 0; x < area.w; ++x) {
+      const auto n = static_cast<std::uint32_t>((bottom - top) *
+                                                (std::max(left[x] + 1, left[x + 1]) - left[x]));
+      row[x] = (Divide(sums[x * 3], n) << out->Rshift) |
+               (Divide(sums[x * 3 + 1], n) << out->Gshift) |
+               (Divide(sums[x * 3 + 2], n) << out->Bshift) | out->Amask;
+    }
+  }
+}
+
+// Source and target of one and the same 32-bit layout, and at most 257 source
+// pixels to a target pixel: the four bytes of a pixel are summed two at a time
+// in 16-bit lanes (255 x 257 still fits), whatever channel each byte holds.
+void ShrinkSameLayout(const SDL_Surface* source, SDL_Surface* target, const SDL_Rect& area) {
+  std::vector<int> left(static_cast<std::size_t>(area.w) + 1);
+  for (int x = 0; x <= area.w; ++x) {
+    left[x] = static_cast<int>(static_cast<long long>(x) * source->w / area.w);
+  }
+  std::vector<std::uint32_t> sums(static_cast<std::size_t>(area.w) * 2);
+  const std::uint32_t alpha = target->format->Amask;
+  for (int y = 0; y < area.h; ++y) {
+    const int top = static_cast<int>(static_cast<long long>(y) * source->h / area.h);
+    const int bottom =
+        std::max(top + 1, static_cast<int>(static_cast<long long>(y + 1) * source->h / area.h));
+    std::fill(sums.begin(), sums.end(), 0u);
+    for (int sy = top; sy < bottom; ++sy) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(
+          static_cast<const std::uint8_t*>(source->pixels) +
+          static_cast<std::ptrdiff_t>(sy) * source->pitch);
+      for (int x = 0; x < area.w; ++x) {
+        std::uint32_t even = 0;  // bytes 0 and 2
+        std::uint32_t odd = 0;   // bytes 1 and 3
+        for (int sx = left[x]; sx < left[x + 1]; ++sx) {
+          even += row[sx] & 0x00FF00FFu;
+          odd += (row[sx] >> 8) & 0x00FF00FFu;
+        }
+        sums[x * 2] += even;
+        sums[x * 2 + 1] += odd;
+      }
+    }
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target->pixels) +
+                                                 static_cast<std::ptrdiff_t>(area.y + y) *
+                                                     target->pitch) +
+                area.x;
+    for (int x = 0; x < area.w; ++x) {
+      const auto n = static_cast<std::uint32_t>((bottom - top) * (left[x + 1] - left[x]));
+      const std::uint32_t even = sums[x * 2];
+      const std::uint32_t odd = sums[x * 2 + 1];
+      row[x] = Divide(even & 0xFFFF, n) | (Divide(even >> 16, n) << 16) |
+               (Divide(odd & 0xFFFF, n) << 8) | (Divide(odd >> 16, n) << 24) | alpha;
+    }
+  }
+}
+
+}  // namespace
+
 void ShrinkInto(const SDL_Surface* source, SDL_Surface* target, const SDL_Rect& area) {
+  const long long mostPerPixel = (static_cast<long long>(source->w) / area.w + 1) *
+                                 (static_cast<long long>(source->h) / area.h + 1);
+  if (HasByteChannels(source) && source->format->format == target->format->format &&
+      mostPerPixel <= 257) {
+    ShrinkSameLayout(source, target, area);
+    return;
+  }
+  if (HasByteChannels(source) && HasByteChannels(target)) {
+    ShrinkByteChannels(source, target, area);
+    return;
+  }
   for (int y = 0; y < area.h; ++y) {
     const int top = static_cast<int>(static_cast<long long>(y) * source->h / area.h);
     const int bottom =
