@@ -211,12 +211,14 @@ void ShrinkSameLayout(const SDL_Surface* source, SDL_Surface* target, const SDL_
 void ShrinkInto(const SDL_Surface* source, SDL_Surface* target, const SDL_Rect& area) {
   const long long mostPerPixel = (static_cast<long long>(source->w) / area.w + 1) *
                                  (static_cast<long long>(source->h) / area.h + 1);
-  if (HasByteChannels(source) && source->format->format == target->format->format &&
-      mostPerPixel <= 257) {
+  // The fast paths take every target pixel to cover at least one source pixel.
+  const bool shrinks = area.w <= source->w && area.h <= source->h;
+  if (shrinks && HasByteChannels(source) && source->format->format == target->format->format &&
+      mostPerPixel <= kMostByReciprocal) {
     ShrinkSameLayout(source, target, area);
     return;
   }
-  if (HasByteChannels(source) && HasByteChannels(target)) {
+  if (shrinks && HasByteChannels(source) && HasByteChannels(target)) {
     ShrinkByteChannels(source, target, area);
     return;
   }
