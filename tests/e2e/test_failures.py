@@ -7,13 +7,7 @@ import unittest
 import time
 
 from xharness import (CAPTION, ZORVANE, Saver, ServerTestCase, XServer, alive, descendants,
-                      wait_until)
-
-
-def message_box(server):
-    """The error box: a window with the application's caption, smaller than the saver's."""
-    boxes = [w for w in server.windows_named(CAPTION) if w[1] < 800]
-    return boxes[0][0] if boxes else None
+                      message_box, wait_until)
 
 
 class BadPreviewHandleTest(ServerTestCase):
@@ -62,11 +56,7 @@ class NoSuchModeTest(ServerTestCase):
             self.assertEqual(self.x.mode(), (1024, 768))
 
             # Frames run without a picture; once ten have passed a key ends it.
-            def ended_by_key():
-                self.x.xdotool("key", "space")
-                return not saver.running()
-
-            wait_until(ended_by_key, 10, "a key to end the saver", interval=0.1)
+            saver.press_until_ended("space", 10, interval=0.1)
             self.assertEqual(saver.wait_exit(), 0)
             self.assertEqual(self.x.mode(), (1024, 768))
 

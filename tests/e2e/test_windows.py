@@ -6,17 +6,12 @@ import subprocess
 import time
 import unittest
 
-from xharness import CAPTION, Saver, ServerTestCase, wait_until
+from xharness import Saver, ServerTestCase, message_box, wait_until
 
 SCR = os.environ.get("ZORVANE_SCR", "zorvane.scr")
 GRID = (40, 40, 40)
 BLACK = (0, 0, 0)
 WINE_START = 20 # seconds: a cold Wine start can take a while
-
-
-def message_box(server):
-    boxes = [w for w in server.windows_named(CAPTION) if w[1] < 800]
-    return boxes[0][0] if boxes else None
 
 
 class WindowsSaverTest(ServerTestCase):
@@ -103,11 +98,7 @@ class WindowsSaverTest(ServerTestCase):
             # Real key presses and releases (XTest) until the box, which takes
             # the focus once Wine has shown it, is closed by one: Wine keeps a
             # key whose release it never saw (a synthetic event) down for good.
-            def closed_by_return():
-                self.x.xdotool("key", "Return")
-                return not saver.running()
-
-            wait_until(closed_by_return, 10, "Return to close the box", interval=0.3)
+            saver.press_until_ended("Return", 10, interval=0.3)
             self.assertEqual(saver.wait_exit(), 1)
             self.assertEqual(self.x.mode(), (1024, 768))
 

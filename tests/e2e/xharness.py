@@ -378,10 +378,26 @@ class Saver:
         return wait_until(lambda: [w[0] for w in self.server.windows_named(CAPTION) if w[1] == 800],
                           10, "the saver's window")[0]
 
+    def press_until_ended(self, key, timeout, interval):
+        """Presses `key` (XTest) again and again until the saver has ended: for
+        a box that takes the focus a moment after it shows, or frames that arm
+        the exit some time after start."""
+        def ended():
+            self.server.xdotool("key", key)
+            return not self.running()
+
+        wait_until(ended, timeout, key + " to end the saver", interval=interval)
+
     def wait_armed(self):
         """Well past the tenth frame: the exit is armed."""
         self.wait_full_screen()
         self.wait_frames(12)
+
+
+def message_box(server):
+    """The error box: a window with the application's caption, smaller than the saver's."""
+    boxes = [w for w in server.windows_named(CAPTION) if w[1] < 800]
+    return boxes[0][0] if boxes else None
 
 
 class ServerTestCase(unittest.TestCase):
