@@ -5,8 +5,14 @@
 //   Floor:   what no composition can avoid: one fill of the back buffer and ten
 //            colour-keyed 102 x 102 blits.
 // The ratio of the two is the overhead of our canvas, lines and text.
+//
+//   Fit/W:   the frames of a running saver fitted into a window W pixels wide
+//            (4:3): what showing them on a monitor larger or smaller than the
+//            mode costs on top of composing them; the picture scaled whole at
+//            the first frame, then what changed.
 #include <benchmark/benchmark.h>
 
+#include "platform/Scaler.h"
 #include "render/Display.h"
 #include "render/Frame.h"
 #include "render/Sprites.h"
@@ -51,6 +57,35 @@ void Floor(benchmark::State& state) {
   }
 }
 BENCHMARK(Floor)->Unit(benchmark::kMicrosecond);
+
+void Fit(benchmark::State& state) {
+  PlaceForBenchmark();
+  TDXDraw display(800, 600);
+  const int width = static_cast<int>(state.range(0));
+  SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, width, width * 3 / 4, 32,
+                                                       SDL_PIXELFORMAT_XRGB8888);
+  const SDL_Rect area = TPictureScaler::Fit(800, 600, window->w, window->h);
+  TPictureScaler scaler;
+  bool collided[BallCount] = {};
+  bool first = true;
+  double pixels = 0;  // scaled, a frame
+  for (auto _ : state) {
+    state.PauseTiming();
+    MoveBalls(collided);
+    CollideBalls(collided);
+    ClearAndDrawGrid(display);
+    for (int k = 0; k < BallCount; ++k) DrawBall(display, k);
+    DrawCreditAndFlip(display);
+    state.ResumeTiming();
+    for (const SDL_Rect& r : scaler.Update(display.Surface()->Pixels(), window, area, first)) {
+      pixels += static_cast<double>(r.w) * r.h;
+    }
+    first = false;
+  }
+  state.counters["pixels"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
+  SDL_FreeSurface(window);
+}
+BENCHMARK(Fit)->Arg(400)->Arg(1024)->Arg(1440)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

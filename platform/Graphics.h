@@ -36,8 +36,3 @@ std::uint32_t ReadPixel(const SDL_Surface* surface, int x, int y);
 void WritePixel(SDL_Surface* surface, int x, int y, std::uint32_t pixel);
 TColor PixelColor(const SDL_Surface* surface, int x, int y);
 std::uint32_t MapColor(const SDL_Surface* surface, TColor color);
-
-// Copies all of `source` into `area` of `target`, which is no larger in either
-// direction: each target pixel is the average of the source pixels it covers,
-// so one-pixel lines still show, dimmer, where sampling would drop them.
-void ShrinkInto(const SDL_Surface* source, SDL_Surface* target, const SDL_Rect& area);

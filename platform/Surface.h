@@ -37,6 +37,7 @@ class TDirectDrawSurface {
   void Attach(SDL_Surface* memory, const SDL_Rect& area);
   // True when the pixels are an area of `memory`.
   bool Views(const SDL_Surface* memory) const { return memory != nullptr && viewed_ == memory; }
+  bool Viewing() const { return viewed_ != nullptr; }
 
   SDL_Surface* Pixels() const { return pixels_; }
   int Width() const { return pixels_->w; }

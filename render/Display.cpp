@@ -11,6 +11,7 @@
 #include "platform/InputGrab.h"
 #include "platform/Monitors.h"
 #include "platform/ModeWatchdog.h"
+#include "platform/Scaler.h"
 
 namespace {
 void LogSdlReason(const char* what) {
@@ -61,13 +62,11 @@ void TDXDraw::TakeDisplay() {
     LogSdlReason("making the window's framebuffer");
     throw EPlatformError("Primary Surface cannot be made");
   }
-  // In a host's window the picture is placed anew for each size, so the back
-  // buffer keeps memory of its own there.
-  surface_ = Owner()->Hosted() ? std::make_unique<TDirectDrawSurface>(SurfaceWidth, SurfaceHeight)
-                               : std::make_unique<TDirectDrawSurface>(screen, PictureArea(screen));
-  // A host's framebuffer is cleared at the first put, for the border.
-  framebuffer_ = Owner()->Hosted() ? nullptr : screen;
   picture_ = PictureArea(screen);
+  surface_ = DrawnInPlace() ? std::make_unique<TDirectDrawSurface>(screen, picture_)
+                            : std::make_unique<TDirectDrawSurface>(SurfaceWidth, SurfaceHeight);
+  framebuffer_ = screen;
+  SDL_FillRect(screen, nullptr, 0);  // the bars around a fitted picture
   putAll_ = true;
   if (WaitVBlank) vblank_ = std::make_unique<TVBlankClock>(window);
   taken_ = true;
@@ -134,8 +133,9 @@ void TDXDraw::GiveDisplayBack() {
 
 // The monitor our window shows on keeps the picture; every other monitor gets
 // a black window. When another client changes that monitor's mode, the window
-// follows its size (never below the picture's), so nothing of the desktop
-// shows: the mode is theirs to set, and the desktop's comes back at the end.
+// follows its size and the picture is fitted into it, so nothing of the
+// desktop shows: the mode is theirs to set, and the desktop's comes back at
+// the end.
 void TDXDraw::FitToMonitors() {
   SDL_Window* window = Owner()->Window();
   const std::vector<SDL_Rect> monitors = MonitorAreas(window);
@@ -147,40 +147,29 @@ void TDXDraw::FitToMonitors() {
   int width = 0;
   int height = 0;
   SDL_GetWindowSize(window, &width, &height);
-  const SDL_Rect wanted{shown.x, shown.y, std::max(shown.w, SurfaceWidth),
-                        std::max(shown.h, SurfaceHeight)};
-  if (origin.x != wanted.x || origin.y != wanted.y || width != wanted.w || height != wanted.h) {
-    PlaceWindow(window, wanted);
+  if (origin.x != shown.x || origin.y != shown.y || width != shown.w || height != shown.h) {
+    PlaceWindow(window, shown);
   }
 }
 
-// Where the back buffer shows in the window: the display area on our own
-// window in the saver's mode, centred at 1:1 on black when another client has
-// made the screen larger; in a host's, centred at 1:1 on black when the window
-// is large enough, otherwise scaled down to fit, keeping its shape.
+// Where the back buffer shows in the window: the display area where the window
+// has the mode's size; anywhere else (a compositor that keeps a full-screen
+// window at its monitor's size, a mode another client set, a host's window)
+// fitted to the window as an 800 x 600 monitor would show it: as large as
+// fits, its shape kept, centred on black.
 SDL_Rect TDXDraw::PictureArea(const SDL_Surface* screen) const {
-  if (!Owner()->Hosted()) {
-    if (screen->w == SurfaceWidth && screen->h == SurfaceHeight) {
-      return {Bounds.x, Bounds.y, SurfaceWidth, SurfaceHeight};
-    }
-    return {(screen->w - SurfaceWidth) / 2, (screen->h - SurfaceHeight) / 2, SurfaceWidth,
-            SurfaceHeight};
+  if (screen->w == SurfaceWidth && screen->h == SurfaceHeight) {
+    return Owner()->Hosted() ? SDL_Rect{0, 0, SurfaceWidth, SurfaceHeight}
+                             : SDL_Rect{Bounds.x, Bounds.y, SurfaceWidth, SurfaceHeight};
   }
-  int width = SurfaceWidth;
-  int height = SurfaceHeight;
-  if (screen->w < width || screen->h < height) {
-    if (static_cast<long long>(screen->w) * SurfaceHeight <=
-        static_cast<long long>(screen->h) * SurfaceWidth) {
-      width = screen->w;
-      height = std::max(
-          1, static_cast<int>(static_cast<long long>(screen->w) * SurfaceHeight / SurfaceWidth));
-    } else {
-      height = screen->h;
-      width = std::max(
-          1, static_cast<int>(static_cast<long long>(screen->h) * SurfaceWidth / SurfaceHeight));
-    }
-  }
-  return {(screen->w - width) / 2, (screen->h - height) / 2, width, height};
+  return TPictureScaler::Fit(SurfaceWidth, SurfaceHeight, screen->w, screen->h);
+}
+
+// The back buffer lies in the framebuffer itself where the picture shows at
+// 1:1 in our own window; a host's window is placed anew at each size, so it
+// keeps memory of its own there too.
+bool TDXDraw::DrawnInPlace() const {
+  return !Owner()->Hosted() && picture_.w == SurfaceWidth && picture_.h == SurfaceHeight;
 }
 
 void TDXDraw::Flip() {
@@ -197,9 +186,10 @@ void TDXDraw::Flip() {
 
 // SDL makes the window's framebuffer anew when the window changes size, and
 // frees the old one then. A back buffer that lay in the old one has lost its
-// memory: it moves into the new one, black, and that is what this present
-// shows; the next frame is drawn whole. A back buffer of its own is copied in
-// (scaled, where a host's window is smaller than the picture).
+// memory: it moves into the new one (or into memory of its own, where the
+// picture is now fitted), black, and that is what this present shows; the next
+// frame is drawn whole. A back buffer of its own is scaled in: only what
+// changed since the last frame.
 bool TDXDraw::ReadyToPut() {
   SDL_Surface* screen = SDL_GetWindowSurface(Owner()->Window());
   if (screen == nullptr) return false;
@@ -207,24 +197,22 @@ bool TDXDraw::ReadyToPut() {
     framebuffer_ = screen;
     picture_ = PictureArea(screen);
     putAll_ = true;
-    SDL_FillRect(screen, nullptr, 0);  // the border around the picture
-    if (!Owner()->Hosted()) {
-      try {
+    SDL_FillRect(screen, nullptr, 0);  // the bars around the picture
+    try {
+      if (DrawnInPlace()) {
         surface_->Attach(screen, picture_);
-      } catch (const EPlatformError&) {
-        LogSdlReason("remaking the back buffer");
-        GiveDisplayBack();
-        return false;
+      } else if (surface_->Viewing()) {
+        surface_->Attach(nullptr, {0, 0, SurfaceWidth, SurfaceHeight});
       }
+    } catch (const EPlatformError&) {
+      LogSdlReason("remaking the back buffer");
+      GiveDisplayBack();
+      return false;
     }
   }
+  changed_.clear();
   if (!surface_->Views(screen)) {
-    SDL_Rect area = picture_;
-    if (area.w == SurfaceWidth && area.h == SurfaceHeight) {
-      SDL_BlitSurface(surface_->Pixels(), nullptr, screen, &area);
-    } else {
-      ShrinkInto(surface_->Pixels(), screen, area);
-    }
+    changed_ = scaler_.Update(surface_->Pixels(), screen, picture_, putAll_);
   }
   return true;
 }
@@ -233,8 +221,11 @@ void TDXDraw::PutOnScreen() {
   if (putAll_) {
     SDL_UpdateWindowSurface(Owner()->Window());
     putAll_ = false;
-  } else {
+  } else if (surface_->Views(framebuffer_)) {
     SDL_UpdateWindowSurfaceRects(Owner()->Window(), &picture_, 1);
+  } else if (!changed_.empty()) {
+    SDL_UpdateWindowSurfaceRects(Owner()->Window(), changed_.data(),
+                                 static_cast<int>(changed_.size()));
   }
 }
 
@@ -256,6 +247,7 @@ bool TDXDraw::HandleEvent(const SDL_Event& event) {
     return false;
   }
   if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED && taken_) {
+    putAll_ = true;  // the bars too
     if (!surface_->InUse() && ReadyToPut()) PutOnScreen();
     return true;
   }

@@ -28,9 +28,11 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/Monitors.h"
+#include "platform/Scaler.h"
 #include "platform/Surface.h"
 #include "platform/VBlank.h"
 
@@ -73,6 +75,7 @@ class TDXDraw : public TComponent {
   void GiveDisplayBack();
   void SwitchMode(SDL_Window* window);
   SDL_Rect PictureArea(const SDL_Surface* screen) const;
+  bool DrawnInPlace() const;
   bool ReadyToPut();
   void PutOnScreen();
   bool MouseEvent(const SDL_Event& event);
@@ -84,6 +87,8 @@ class TDXDraw : public TComponent {
   SDL_Surface* framebuffer_ = nullptr;    // the window's, as the back buffer last saw it
   SDL_Rect picture_{0, 0, 0, 0};          // where the back buffer shows in it
   bool putAll_ = true;                    // the whole framebuffer goes out at the next put
+  TPictureScaler scaler_;                 // where the picture is fitted, not in place
+  std::vector<SDL_Rect> changed_;         // what the scaler wrote for this put
   std::unique_ptr<TVBlankClock> vblank_;  // while the display is taken with WaitVBlank
   TMonitorCovers covers_;                 // the other monitors, while we hold the input
   bool taken_ = false;

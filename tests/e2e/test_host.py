@@ -3,10 +3,8 @@ import signal
 import subprocess
 import unittest
 
-from xharness import HOST_WINDOW, Saver, ServerTestCase, stop_process, wait_until
-
-GRID = (40, 40, 40)
-BLACK = (0, 0, 0)
+from picture import wait_for_fitted_picture
+from xharness import HOST_WINDOW, Saver, ServerTestCase, stop_process
 
 
 class HostWindowTest(ServerTestCase):
@@ -24,47 +22,31 @@ class HostWindowTest(ServerTestCase):
         self.hosts.append(host)
         return host.stdout.readline().strip()
 
-    def wait_for_picture(self, saver, looks_right, what):
-        """Pictures until one looks right; the mode never changes meanwhile."""
-        for _ in range(30):
+    def assert_fills(self, saver, width, height):
+        """The picture fitted to the window, as an 800x600 monitor would show
+        it; the mode never changes meanwhile."""
+        def shoot():
             saver.wait_frames(1)
             self.assertEqual(self.x.mode(), (1024, 768))
-            if looks_right(self.x.screenshot()):
-                return
-        self.fail("no picture with " + what)
+            return self.x.screenshot()
 
-    def test_draws_centred_at_full_size_in_a_larger_window_and_ends_on_sigterm(self):
-        window = self.host_window(1024, 768)
-        with Saver(self.x, env={"XSCREENSAVER_WINDOW": window}) as saver:
-            # 800x600 centred on 1024x768: its origin at (112, 84), black around it.
-            self.wait_for_picture(
-                saver, lambda shot: (shot.pixel(112 + 40, 84) == GRID and
-                                     shot.pixel(112, 84) == BLACK and
-                                     shot.pixel(50, 50) == BLACK and
-                                     shot.pixel(1000, 750) == BLACK),
-                "the grid centred on black")
-            saver.signal(signal.SIGTERM)
-            self.assertEqual(saver.wait_exit(), 0)
-        self.assertEqual(self.x.mode(), (1024, 768))
-        info = self.x.run("xwininfo", "-id", window).stdout.decode()
-        self.assertIn("IsViewable", info, "the host's window stays as the host left it")
+        # The host window sits at the screen's origin.
+        self.assertEqual(wait_for_fitted_picture(shoot, (width, height)), [])
 
-    def test_scales_the_picture_down_into_a_small_window(self):
-        window = self.host_window(320, 240)
-
-        def grid_and_balls(shot):
-            pixels = [shot.pixel(x, y) for y in range(240) for x in range(320)]
-            # Shrunk 2.5 times, the grid's lines are averaged into dimmer grey ones.
-            grey = [p for p in pixels if p[0] == p[1] == p[2] and 5 < p[0] <= 40]
-            coloured = [p for p in pixels if max(p) > 100 and p != (255, 255, 255)]
-            # The host's white would show where nothing was drawn.
-            return (len(grey) > 2000 and len(coloured) > 200 and
-                    (255, 255, 255) not in pixels)
-
-        with Saver(self.x, env={"XSCREENSAVER_WINDOW": window}) as saver:
-            self.wait_for_picture(saver, grid_and_balls, "grid and balls inside 320x240")
-            saver.signal(signal.SIGTERM)
-            self.assertEqual(saver.wait_exit(), 0)
+    def test_fills_a_window_of_any_size_and_ends_on_sigterm(self):
+        # Larger than the picture, smaller (XScreenSaver's preview pane), and
+        # of another shape, with black bars.
+        for width, height in ((1024, 768), (400, 300), (320, 240), (1000, 500)):
+            with self.subTest(size=(width, height)):
+                window = self.host_window(width, height)
+                with Saver(self.x, env={"XSCREENSAVER_WINDOW": window}) as saver:
+                    self.assert_fills(saver, width, height)
+                    saver.signal(signal.SIGTERM)
+                    self.assertEqual(saver.wait_exit(), 0)
+                self.assertEqual(self.x.mode(), (1024, 768))
+                info = self.x.run("xwininfo", "-id", window).stdout.decode()
+                self.assertIn("IsViewable", info, "the host's window stays as the host left it")
+                stop_process(self.hosts.pop())
 
     def test_input_does_not_end_it(self):
         window = self.host_window(640, 480)

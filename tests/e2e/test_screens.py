@@ -3,6 +3,7 @@ when another client changes that monitor's mode while it runs."""
 import subprocess
 import unittest
 
+from picture import wait_for_fitted_picture
 from xharness import CAPTION, Saver, ServerTestCase, stop_process, wait_until
 
 BLACK = (0, 0, 0)
@@ -14,30 +15,23 @@ def colours(shot, left, top, width, height, step=13):
 
 
 class ModeChangedByAnotherClientTest(ServerTestCase):
-    def test_the_window_follows_the_mode_and_the_desktop_mode_comes_back(self):
+    def test_the_picture_fills_the_new_mode_and_the_desktop_mode_comes_back(self):
         for mode in ("1024x768", "640x480"):
             with self.subTest(mode=mode), Saver(self.x) as saver:
                 saver.wait_armed()
                 self.x.run("xrandr", "-s", mode)
-                width, height = map(int, mode.split("x"))
-                # Never smaller than the picture; as large as the monitor.
-                size = (max(width, 800), max(height, 600))
+                size = tuple(map(int, mode.split("x")))
+                # As large as the monitor, larger or smaller than the picture,
+                # and the picture fitted to it.
                 wait_until(lambda: [w[1:3] for w in self.x.windows_named(CAPTION)] == [size], 5,
                            "the saver's window to cover the monitor")
-                saver.wait_frames(3)
-                shot = self.x.screenshot()
-                left, top = (size[0] - 800) // 2, (size[1] - 600) // 2
-                if left > 0:
-                    # The picture at 1:1 in the middle, black around it.
-                    self.assertEqual(colours(shot, 0, 0, left, height), {BLACK})
-                    self.assertEqual(colours(shot, left + 800, 0, width - left - 800, height),
-                                     {BLACK})
-                    self.assertEqual(colours(shot, 0, 0, width, top), {BLACK})
-                    self.assertEqual(colours(shot, 0, top + 600, width, height - top - 600),
-                                     {BLACK})
-                self.assertGreater(len(colours(shot, left, top, min(width, 800),
-                                               min(height, 600), step=7)), 3)
-                self.assertEqual(self.x.mode(), (width, height), "the other client's mode stays")
+
+                def shoot():
+                    saver.wait_frames(1)
+                    return self.x.screenshot()
+
+                self.assertEqual(wait_for_fitted_picture(shoot, size), [])
+                self.assertEqual(self.x.mode(), size, "the other client's mode stays")
                 self.x.xdotool("key", "space")
                 self.assertEqual(saver.wait_exit(), 0)
                 self.assertEqual(self.x.mode(), (1024, 768))

@@ -7,10 +7,9 @@ import tempfile
 import time
 import unittest
 
+from picture import wait_for_fitted_picture
 from xharness import ZORVANE, ServerTestCase, stop_process, wait_until
 
-GRID = (40, 40, 40)
-BLACK = (0, 0, 0)
 
 
 @unittest.skipUnless(shutil.which("xscreensaver"), "XScreenSaver is not installed")
@@ -55,12 +54,8 @@ class XScreenSaverTest(ServerTestCase):
         self.assertEqual(self.command("-activate").returncode, 0)
         wait_until(self.savers, 10, "the daemon to start the saver")
 
-        def centred_grid():
-            shot = self.x.screenshot()
-            return (shot.pixel(112 + 40, 84) == GRID and shot.pixel(112, 84) == BLACK and
-                    shot.pixel(50, 50) == BLACK)
-
-        wait_until(centred_grid, 10, "the grid centred in the daemon's window", interval=0.1)
+        # The daemon's window covers the 1024x768 screen: the picture fills it.
+        self.assertEqual(wait_for_fitted_picture(self.x.screenshot, (1024, 768)), [])
         self.assertEqual(self.x.mode(), (1024, 768))
         self.assertEqual(self.command("-deactivate").returncode, 0)
         wait_until(lambda: not self.savers(), 5, "the saver to end")

@@ -1,0 +1,277 @@
+#include "platform/Scaler.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Weights are counted in 4096ths, exactly, and summed as floats in the
+// filter (SSE2 multiplies floats in one instruction, 32-bit integers not).
+constexpr std::uint32_t kOne = 4096;
+
+const std::uint32_t* Row(const SDL_Surface* surface, int y) {
+  return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                static_cast<std::ptrdiff_t>(y) * surface->pitch);
+}
+
+// A pixel's bytes into the lanes, and back (rounded; never outside 0..255).
+#if defined(__SSE2__)
+TPictureScaler::TLanes Bytes(std::uint32_t pixel) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(pixel));
+  return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+}
+
+std::uint32_t Pixel(TPictureScaler::TLanes lanes) {
+  const __m128i words = _mm_cvttps_epi32(lanes + 0.5F);
+  const __m128i halves = _mm_packs_epi32(words, words);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(halves, halves)));
+}
+#else
+using TWords = std::int32_t __attribute__((vector_size(16)));
+
+TPictureScaler::TLanes Bytes(std::uint32_t pixel) {
+  const TWords bytes{static_cast<std::int32_t>(pixel & 0xFF),
+                     static_cast<std::int32_t>((pixel >> 8) & 0xFF),
+                     static_cast<std::int32_t>((pixel >> 16) & 0xFF),
+                     static_cast<std::int32_t>(pixel >> 24)};
+  return __builtin_convertvector(bytes, TPictureScaler::TLanes);
+}
+
+std::uint32_t Pixel(TPictureScaler::TLanes lanes) {
+  const TWords words = __builtin_convertvector(lanes + 0.5F, TWords);
+  return static_cast<std::uint32_t>(words[0]) | (static_cast<std::uint32_t>(words[1]) << 8) |
+         (static_cast<std::uint32_t>(words[2]) << 16) | (static_cast<std::uint32_t>(words[3]) << 24);
+}
+#endif
+
+std::uint32_t* Row(SDL_Surface* surface, int y) {
+  return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                          static_cast<std::ptrdiff_t>(y) * surface->pitch);
+}
+
+// Inline: a library call for every tile of every row
+// costs more than the comparing.
+bool Differ(const std::uint32_t* a, const std::uint32_t* b, int pixels) {
+  std::uint32_t difference = 0;
+  for (int i = 0; i < pixels; ++i) difference |= a[i] ^ b[i];
+  return difference != 0;
+}
+
+}  // namespace
+
+TPictureScaler::~TPictureScaler() { SDL_FreeSurface(converted_); }
+
+SDL_Rect TPictureScaler::Fit(int pictureWidth, int pictureHeight, int windowWidth,
+                             int windowHeight) {
+  int width = windowWidth;
+  int height = windowHeight;
+  if (static_cast<long long>(windowWidth) * pictureHeight <=
+      static_cast<long long>(windowHeight) * pictureWidth) {
+    height = static_cast<int>(static_cast<long long>(windowWidth) * pictureHeight / pictureWidth);
+  } else {
+    width = static_cast<int>(static_cast<long long>(windowHeight) * pictureWidth / pictureHeight);
+  }
+  width = std::max(1, width);
+  height = std::max(1, height);
+  return {(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
+}
+
+// Target pixel i covers [i * from / to, (i + 1) * from / to) of the picture;
+// in units of 1 / to of a picture pixel that is [i * from, (i + 1) * from), and
+// picture pixel s is [s * to, (s + 1) * to). Each overlap, over the footprint,
+// is a weight; the rounding's remainder goes to the largest.
+void TPictureScaler::TAxis::Make(int from, int to) {
+  first.assign(static_cast<std::size_t>(to), 0);
+  count.assign(static_cast<std::size_t>(to), 0);
+  offset.assign(static_cast<std::size_t>(to), 0);
+  weight.clear();
+  std::vector<std::uint32_t> counted;
+  for (int i = 0; i < to; ++i) {
+    const long long begin = static_cast<long long>(i) * from;
+    const long long end = begin + from;
+    const int s0 = static_cast<int>(begin / to);
+    const int s1 = static_cast<int>((end - 1) / to);
+    first[i] = s0;
+    count[i] = s1 - s0 + 1;
+    offset[i] = static_cast<int>(weight.size());
+    counted.clear();
+    std::uint32_t sum = 0;
+    std::size_t largest = 0;
+    long long largestOverlap = -1;
+    for (int s = s0; s <= s1; ++s) {
+      const long long overlap = std::min(end, static_cast<long long>(s + 1) * to) -
+                                std::max(begin, static_cast<long long>(s) * to);
+      const auto w = static_cast<std::uint32_t>(overlap * kOne / from);
+      if (overlap > largestOverlap) {
+        largestOverlap = overlap;
+        largest = counted.size();
+      }
+      counted.push_back(w);
+      sum += w;
+    }
+    counted[largest] += kOne - sum;
+    for (const std::uint32_t w : counted) weight.push_back(static_cast<float>(w) / kOne);
+  }
+}
+
+void TPictureScaler::TAxis::Reach(int from, int to, int& begin, int& end) const {
+  // Both ends of the taps only grow with i.
+  int lo = 0;
+  int hi = static_cast<int>(first.size());
+  while (lo < hi) {  // the first target pixel whose last tap is at or past `from`
+    const int mid = (lo + hi) / 2;
+    if (first[mid] + count[mid] - 1 < from) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  begin = lo;
+  hi = static_cast<int>(first.size());
+  while (lo < hi) {  // the first one whose first tap is at or past `to`
+    const int mid = (lo + hi) / 2;
+    if (first[mid] < to) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  end = lo;
+}
+
+void TPictureScaler::Prepare(const SDL_Surface* picture, const SDL_Surface* target,
+                             const SDL_Rect& area) {
+  if (picture->w != pictureWidth_ || area.w != areaWidth_) x_.Make(picture->w, area.w);
+  if (picture->h != pictureHeight_ || area.h != areaHeight_) y_.Make(picture->h, area.h);
+  pictureWidth_ = picture->w;
+  pictureHeight_ = picture->h;
+  areaWidth_ = area.w;
+  areaHeight_ = area.h;
+  pictureFormat_ = picture->format->format;
+  const bool sameLayout = target->format->format == pictureFormat_;
+  if (sameLayout || (converted_ != nullptr && converted_->w == area.w && converted_->h == area.h &&
+                     converted_->format->format == pictureFormat_)) {
+    if (sameLayout) {
+      SDL_FreeSurface(converted_);
+      converted_ = nullptr;
+    }
+    return;
+  }
+  SDL_FreeSurface(converted_);
+  converted_ = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, pictureFormat_);
+  if (converted_ != nullptr) SDL_SetSurfaceBlendMode(converted_, SDL_BLENDMODE_NONE);
+}
+
+void TPictureScaler::Changed(const SDL_Surface* picture, bool all) {
+  dirty_.clear();
+  const int w = picture->w;
+  const int h = picture->h;
+  const auto size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (all || last_.size() != size) {
+    last_.resize(size);
+    for (int y = 0; y < h; ++y) {
+      std::memcpy(&last_[static_cast<std::size_t>(y) * w], Row(picture, y),
+                  static_cast<std::size_t>(w) * 4);
+    }
+    dirty_.push_back({0, 0, w, h});
+    return;
+  }
+  // Most rows are as they were: one comparison a row finds them; only a row
+  // that differs is looked at tile by tile.
+  const int across = (w + kTile - 1) / kTile;
+  std::vector<char>& changed = changedTiles_;
+  const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+  for (int top = 0; top < h; top += kTile) {
+    const int rows = std::min(kTile, h - top);
+    changed.assign(static_cast<std::size_t>(across), 0);
+    for (int y = top; y < top + rows; ++y) {
+      std::uint32_t* kept = &last_[static_cast<std::size_t>(y) * w];
+      const std::uint32_t* now = Row(picture, y);
+      if (std::memcmp(kept, now, rowBytes) == 0) continue;
+      for (int tile = 0; tile < across; ++tile) {
+        const int left = tile * kTile;
+        changed[tile] = changed[tile] != 0 || Differ(kept + left, now + left, std::min(kTile, w - left));
+      }
+      std::memcpy(kept, now, rowBytes);
+    }
+    for (int tile = 0; tile < across;) {
+      if (changed[tile] == 0) {
+        ++tile;
+        continue;
+      }
+      const int start = tile;
+      while (tile < across && changed[tile] != 0) ++tile;
+      dirty_.push_back({start * kTile, top, std::min(tile * kTile, w) - start * kTile, rows});
+    }
+  }
+}
+
+// Down the rows first, into one filtered row of the columns the target pixels
+// read, then along it. All four bytes of a pixel are filtered alike, whatever
+// channel each holds, four lanes at a time.
+void TPictureScaler::Scale(const SDL_Surface* picture, SDL_Surface* out,
+                           const SDL_Rect& pictureRect, SDL_Point outOrigin) {
+  int x0 = 0;
+  int x1 = 0;
+  int y0 = 0;
+  int y1 = 0;
+  x_.Reach(pictureRect.x, pictureRect.x + pictureRect.w, x0, x1);
+  y_.Reach(pictureRect.y, pictureRect.y + pictureRect.h, y0, y1);
+  if (x0 >= x1 || y0 >= y1) return;
+  const int s0 = x_.first[x0];
+  const int s1 = x_.first[x1 - 1] + x_.count[x1 - 1];
+  columns_.resize(static_cast<std::size_t>(s1 - s0));
+  for (int ty = y0; ty < y1; ++ty) {
+    const float* wy = &y_.weight[y_.offset[ty]];
+    const std::uint32_t* row = Row(picture, y_.first[ty]) + s0;
+    for (int s = 0; s < s1 - s0; ++s) columns_[s] = Bytes(row[s]) * wy[0];
+    for (int k = 1; k < y_.count[ty]; ++k) {
+      row = Row(picture, y_.first[ty] + k) + s0;
+      const float w = wy[k];
+      for (int s = 0; s < s1 - s0; ++s) columns_[s] += Bytes(row[s]) * w;
+    }
+    std::uint32_t* target = Row(out, outOrigin.y + ty) + outOrigin.x;
+    for (int tx = x0; tx < x1; ++tx) {
+      const float* wx = &x_.weight[x_.offset[tx]];
+      const TLanes* column = &columns_[static_cast<std::size_t>(x_.first[tx] - s0)];
+      TLanes sum = column[0] * wx[0];
+      for (int k = 1; k < x_.count[tx]; ++k) sum += column[k] * wx[k];
+      target[tx] = Pixel(sum);
+    }
+  }
+  changed_.push_back({x0, y0, x1 - x0, y1 - y0});
+}
+
+const std::vector<SDL_Rect>& TPictureScaler::Update(const SDL_Surface* picture,
+                                                    SDL_Surface* target, const SDL_Rect& area,
+                                                    bool all) {
+  changed_.clear();
+  if (picture->format->BytesPerPixel != 4 || target->format->BytesPerPixel != 4 || area.w <= 0 ||
+      area.h <= 0) {
+    return changed_;
+  }
+  const bool resized = picture->w != pictureWidth_ || picture->h != pictureHeight_ ||
+                       area.w != areaWidth_ || area.h != areaHeight_ ||
+                       picture->format->format != pictureFormat_;
+  Prepare(picture, target, area);
+  if (target->format->format != pictureFormat_ && converted_ == nullptr) return changed_;
+  Changed(picture, all || resized);
+  const bool direct = converted_ == nullptr;
+  SDL_Surface* out = direct ? target : converted_;
+  const SDL_Point origin = direct ? SDL_Point{area.x, area.y} : SDL_Point{0, 0};
+  for (const SDL_Rect& rect : dirty_) Scale(picture, out, rect, origin);
+  for (SDL_Rect& rect : changed_) {
+    if (!direct) {
+      SDL_Rect to{area.x + rect.x, area.y + rect.y, rect.w, rect.h};
+      SDL_BlitSurface(converted_, &rect, target, &to);
+    }
+    rect.x += area.x;
+    rect.y += area.y;
+  }
+  return changed_;
+}
