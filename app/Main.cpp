@@ -19,6 +19,7 @@
 #include "platform/HostWindow.h"
 #include "platform/ModeWatchdog.h"
 #include "platform/SingleSaver.h"
+#include "platform/System.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Forked before SDL opens the display, so it shares no X connection with us.
-  Application.KeepChild = StartModeWatchdog();
+  // A compositor's session has no mode of ours to put back.
+  if (std::strcmp(VideoDriver(), "wayland") != 0) Application.KeepChild = StartModeWatchdog();
   Application.Initialize();
   // One saver a display; a preview request (two arguments) ends at once anyway
   // and never takes the display, so it runs beside a saver. A host runs one in

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -54,14 +55,17 @@ void TApplication::Initialize() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // Never fall back silently to an offscreen or dummy driver: without a display
   // there is nothing to save. SDL_VIDEODRIVER still picks one on purpose.
-  const char* named = SDL_getenv("SDL_VIDEODRIVER");
-  const char* driver = (named != nullptr && named[0] != '\0') ? named : kDefaultVideoDriver;
+  const char* driver = VideoDriver();
   SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  // On Wayland: SDL would emulate another mode by scaling its own viewport
+  // onto the surface, which would fight the one frames are fitted with.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_MODE_EMULATION, "0");
   PrepareSystem();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    const char* display = SDL_getenv("DISPLAY");
-    std::fprintf(stderr, "zorvane: cannot open the display (video driver %s, DISPLAY=%s): %s\n",
-                 driver, display != nullptr ? display : "unset", SDL_GetError());
+    const char* variable = std::strcmp(driver, "wayland") == 0 ? "WAYLAND_DISPLAY" : "DISPLAY";
+    const char* display = SDL_getenv(variable);
+    std::fprintf(stderr, "zorvane: cannot open the display (video driver %s, %s=%s): %s\n", driver,
+                 variable, display != nullptr ? display : "unset", SDL_GetError());
     std::exit(EXIT_FAILURE);
   }
   WatchEndingSignals();

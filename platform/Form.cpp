@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Component.h"
+#include "platform/Presenter.h"
 
 TForm::~TForm() {
   // Normally Destroy() ran already; the handlers are not called from here,
@@ -19,9 +20,14 @@ void TForm::CreateWindow() {
     hosted_ = window_ != nullptr;
     return;
   }
-  window_ = SDL_CreateWindow(Caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                             ClientWidth, ClientHeight,
-                             SDL_WINDOW_HIDDEN | (Borderless ? SDL_WINDOW_BORDERLESS : 0));
+  // Where the compositor owns the screen (Wayland), the form asks for all of
+  // its output: there are no modes to switch to, and the compositor sets the
+  // size. Resizable, or SDL pins it at the form's size.
+  const Uint32 composited =
+      FramesInOwnBuffers() ? SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE : 0;
+  window_ = SDL_CreateWindow(
+      Caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, ClientWidth, ClientHeight,
+      SDL_WINDOW_HIDDEN | (Borderless ? SDL_WINDOW_BORDERLESS : 0) | composited);
   if (window_ == nullptr) return;  // Show() has nothing to show; components report their own needs
   if (!IconPixels.empty() && IconSize > 0) {
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -57,6 +63,7 @@ void TForm::Show() {
 // Through the window's own framebuffer, the path the display component
 // presents by too: a window takes either that or a renderer, never both.
 void TForm::PaintBackground() {
+  if (FramesInOwnBuffers()) return;  // no framebuffer to lend; the display component's frames
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, Color.R, Color.G, Color.B));

@@ -117,6 +117,20 @@ void TPictureScaler::TAxis::Make(int from, int to) {
     counted[largest] += kOne - sum;
     for (const std::uint32_t w : counted) weight.push_back(static_cast<float>(w) / kOne);
   }
+  pairs = from >= 2 && *std::max_element(count.begin(), count.end()) <= 2;
+  pairFirst.assign(static_cast<std::size_t>(to), 0);
+  pairWeight.assign(static_cast<std::size_t>(to), 0);
+  for (int i = 0; pairs && i < to; ++i) {
+    // The second weight, rounded to 256ths; a single pixel at the last place
+    // reads it as the second of a pair.
+    const float second = count[i] == 2 ? weight[offset[i] + 1] : 0.0F;
+    pairFirst[i] = first[i];
+    pairWeight[i] = static_cast<std::uint16_t>(second * 256.0F + 0.5F);
+    if (pairFirst[i] == from - 1) {
+      pairFirst[i] = from - 2;
+      pairWeight[i] = 256;
+    }
+  }
 }
 
 void TPictureScaler::TAxis::Reach(int from, int to, int& begin, int& end) const {
@@ -223,6 +237,13 @@ void TPictureScaler::Scale(const SDL_Surface* picture, SDL_Surface* out,
   x_.Reach(pictureRect.x, pictureRect.x + pictureRect.w, x0, x1);
   y_.Reach(pictureRect.y, pictureRect.y + pictureRect.h, y0, y1);
   if (x0 >= x1 || y0 >= y1) return;
+#if defined(__SSE2__)
+  if (x_.pairs && y_.pairs) {
+    ScalePairs(picture, out, x0, x1, y0, y1, outOrigin);
+    changed_.push_back({x0, y0, x1 - x0, y1 - y0});
+    return;
+  }
+#endif
   const int s0 = x_.first[x0];
   const int s1 = x_.first[x1 - 1] + x_.count[x1 - 1];
   columns_.resize(static_cast<std::size_t>(s1 - s0));
@@ -245,6 +266,60 @@ void TPictureScaler::Scale(const SDL_Surface* picture, SDL_Surface* out,
     }
   }
   changed_.push_back({x0, y0, x1 - x0, y1 - y0});
+}
+
+// Two picture pixels to a target pixel at most, each way: in 16-bit lanes,
+// eight bytes (two pixels) an instruction. Rows are blended first (weights in
+// 256ths: a byte times 256 at most fills 16 bits), then each target pixel
+// blends its pair of columns (the high half of a 16 x 16-bit product: the
+// weight goes in as 256ths of 65536, 256 as 65535, which loses less than one
+// 256th before rounding).
+void TPictureScaler::ScalePairs(const SDL_Surface* picture, SDL_Surface* out, int x0, int x1,
+                                int y0, int y1, SDL_Point outOrigin) {
+#if defined(__SSE2__)
+  const int s0 = x_.pairFirst[x0];
+  const int s1 = x_.pairFirst[x1 - 1] + 2;
+  pairRow_.resize(static_cast<std::size_t>(s1 - s0) * 4 + 8);
+  const __m128i zero = _mm_setzero_si128();
+  for (int ty = y0; ty < y1; ++ty) {
+    const std::uint32_t* top = Row(picture, y_.pairFirst[ty]) + s0;
+    const std::uint32_t* bottom = Row(picture, y_.pairFirst[ty] + 1) + s0;
+    const auto lower = static_cast<short>(y_.pairWeight[ty]);
+    const __m128i wTop = _mm_set1_epi16(static_cast<short>(256 - lower));
+    const __m128i wBottom = _mm_set1_epi16(lower);
+    std::uint16_t* blended = pairRow_.data();
+    int s = 0;
+    for (; s + 2 <= s1 - s0; s += 2) {
+      const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + s)), zero);
+      const __m128i b =
+          _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + s)), zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(blended + s * 4),
+                       _mm_add_epi16(_mm_mullo_epi16(a, wTop), _mm_mullo_epi16(b, wBottom)));
+    }
+    for (; s < s1 - s0; ++s) {
+      for (int c = 0; c < 4; ++c) {
+        blended[s * 4 + c] = static_cast<std::uint16_t>(
+            ((top[s] >> (8 * c)) & 0xFF) * (256 - lower) + ((bottom[s] >> (8 * c)) & 0xFF) * lower);
+      }
+    }
+    std::uint32_t* target = Row(out, outOrigin.y + ty) + outOrigin.x;
+    const __m128i half = _mm_set1_epi16(128);
+    for (int tx = x0; tx < x1; ++tx) {
+      const int right = x_.pairWeight[tx];
+      const auto wRight = static_cast<short>(right >= 256 ? 65535 : right << 8);
+      const auto wLeft = static_cast<short>(256 - right >= 256 ? 65535 : (256 - right) << 8);
+      const __m128i weights = _mm_set_epi16(wRight, wRight, wRight, wRight, wLeft, wLeft, wLeft, wLeft);
+      const __m128i pair = _mm_loadu_si128(
+          reinterpret_cast<const __m128i*>(blended + (x_.pairFirst[tx] - s0) * 4));
+      const __m128i parts = _mm_mulhi_epu16(pair, weights);
+      const __m128i sum = _mm_add_epi16(_mm_add_epi16(parts, _mm_srli_si128(parts, 8)), half);
+      const __m128i bytes = _mm_packus_epi16(_mm_srli_epi16(sum, 8), zero);
+      target[tx] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+    }
+  }
+#else
+  (void)picture, (void)out, (void)x0, (void)x1, (void)y0, (void)y1, (void)outOrigin;
+#endif
 }
 
 const std::vector<SDL_Rect>& TPictureScaler::Update(const SDL_Surface* picture,

@@ -50,6 +50,12 @@ class TPictureScaler {
     std::vector<int> count;
     std::vector<float> weight;          // count[i] of them for each i, in order
     std::vector<int> offset;            // where target pixel i's weights start
+    // Where no target pixel reads more than two picture pixels (any larger
+    // scale, and exactly half): pixel i reads pairFirst[i] and the next one,
+    // with weights 256 - pairWeight[i] and pairWeight[i] in 256ths.
+    bool pairs = false;
+    std::vector<int> pairFirst;
+    std::vector<std::uint16_t> pairWeight;
     void Make(int from, int to);
     // The target pixels [begin, end) whose footprint meets picture pixels [from, to).
     void Reach(int from, int to, int& begin, int& end) const;
@@ -58,6 +64,8 @@ class TPictureScaler {
   void Changed(const SDL_Surface* picture, bool all);
   void Scale(const SDL_Surface* picture, SDL_Surface* out, const SDL_Rect& pictureRect,
              SDL_Point outOrigin);
+  void ScalePairs(const SDL_Surface* picture, SDL_Surface* out, int x0, int x1, int y0, int y1,
+                  SDL_Point outOrigin);
 
   int pictureWidth_ = 0;
   int pictureHeight_ = 0;
@@ -71,5 +79,6 @@ class TPictureScaler {
   std::vector<char> changedTiles_;      // of one band of tiles
   std::vector<SDL_Rect> changed_;       // target rectangles written
   std::vector<TLanes> columns_;         // one row's columns, filtered down
+  std::vector<std::uint16_t> pairRow_;  // the same, for pairs: 16 bits a byte, in 256ths
   SDL_Surface* converted_ = nullptr;    // the area in the picture's layout, where the target's differs
 };

@@ -2,6 +2,7 @@
 // implementation a system, chosen by the build (x11/System.cpp,
 // windows/System.cpp).
 //
+//   VideoDriver()          which of SDL's video drivers to run on
 //   PrepareSystem()        before SDL opens the display (error handlers)
 //   WatchEndingSignals()   once SDL is up: the ways a session ends the program
 //                          arrive as SDL's quit request
@@ -12,8 +13,9 @@
 
 struct SDL_Window;
 
-// The SDL video driver used unless SDL_VIDEODRIVER names one.
-extern const char* const kDefaultVideoDriver;
+// The SDL video driver to run on: the one SDL_VIDEODRIVER names, where it
+// names one and the system has no reason to refuse it, else the system's own.
+const char* VideoDriver();
 
 void PrepareSystem();
 void WatchEndingSignals();

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/Application.h"
 #include "platform/Errors.h"
 #include "platform/Form.h"
 #include "platform/Graphics.h"
 #include "platform/InputGrab.h"
 #include "platform/Monitors.h"
 #include "platform/ModeWatchdog.h"
+#include "platform/Presenter.h"
 #include "platform/Scaler.h"
 
 namespace {
@@ -34,6 +36,15 @@ void TDXDraw::FormShown() {
   attempted_ = true;  // taken or failed, it is never tried again
   try {
     TakeDisplay();
+  } catch (const EPlatformError& error) {
+    GiveDisplayBack();
+    if (!FramesInOwnBuffers()) throw;
+    // A compositor's window shows nothing of ours until a frame is presented:
+    // a saver that cannot present would sit unseen, with nothing to end it.
+    std::fprintf(stderr, "zorvane: cannot show frames on this Wayland display: %s\n",
+                 error.what());
+    Application.ExitCode = 1;
+    Application.Terminate();
   } catch (...) {
     GiveDisplayBack();
     throw;
@@ -47,6 +58,10 @@ void TDXDraw::TakeDisplay() {
   if (window == nullptr) {
     LogSdlReason("no window");
     throw EPlatformError("Primary Surface cannot be made");
+  }
+  if (FramesInOwnBuffers()) {
+    TakeComposited(window);
+    return;
   }
   if (!Owner()->Hosted()) {
     SwitchMode(window);
@@ -69,6 +84,20 @@ void TDXDraw::TakeDisplay() {
   SDL_FillRect(screen, nullptr, 0);  // the bars around a fitted picture
   putAll_ = true;
   if (WaitVBlank) vblank_ = std::make_unique<TVBlankClock>(window);
+  taken_ = true;
+  Flip();  // the new back buffer is black
+  RebasePointer();
+}
+
+// A compositor's full-screen surface: no mode to switch to (nor to restore),
+// no input to grab (the compositor gives a full-screen surface the keyboard
+// and the pointer), frames fitted to the output and paced by the compositor.
+void TDXDraw::TakeComposited(SDL_Window* window) {
+  presenter_ = MakePresenter(window);
+  surface_ = std::make_unique<TDirectDrawSurface>(SurfaceWidth, SurfaceHeight);
+  // SDL turns text input on only where the seat had a keyboard when it
+  // started; a compositor may add it later.
+  SDL_StartTextInput();
   taken_ = true;
   Flip();  // the new back buffer is black
   RebasePointer();
@@ -111,6 +140,7 @@ void TDXDraw::SwitchMode(SDL_Window* window) {
 
 void TDXDraw::GiveDisplayBack() {
   taken_ = false;
+  presenter_.reset();  // before SDL's surface goes
   if (holding_) {
     HoldInputPastWindow();
     StopWatchingMonitors();
@@ -179,6 +209,12 @@ void TDXDraw::Flip() {
     RebasePointer();  // a monitor that went took the pointer somewhere else
   }
   if (holding_ && SomethingCameOnTop()) covers_.Raise(Owner()->Window());
+  if (presenter_) {
+    if (!taken_ || surface_->InUse()) return;
+    if (WaitVBlank) presenter_->WaitForNext();
+    presenter_->Present(surface_->Pixels());
+    return;
+  }
   if (!taken_ || surface_->InUse() || !ReadyToPut()) return;
   if (vblank_) vblank_->WaitForNext();
   PutOnScreen();
@@ -246,7 +282,8 @@ bool TDXDraw::HandleEvent(const SDL_Event& event) {
     KeepInput(event.window.event == SDL_WINDOWEVENT_FOCUS_LOST);
     return false;
   }
-  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED && taken_) {
+  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED && taken_ &&
+      !presenter_) {
     putAll_ = true;  // the bars too
     if (!surface_->InUse() && ReadyToPut()) PutOnScreen();
     return true;
@@ -309,9 +346,10 @@ bool TDXDraw::MouseEvent(const SDL_Event& event) {
         x += cover.x - windowX;
         y += cover.y - windowY;
       }
-      // While we hold the pointer, the whole screen is ours: every move counts.
+      // While we hold the pointer, or the compositor gives our full-screen
+      // surface every move, the whole screen is ours: every move counts.
       // Positions come from the window system as 16-bit values.
-      if ((inside(x, y) || captured_ || holding_) && OnMouseMove) {
+      if ((inside(x, y) || captured_ || holding_ || presenter_) && OnMouseMove) {
         OnMouseMove(this, TShiftState::None, static_cast<Sint16>(x - Bounds.x),
                     static_cast<Sint16>(y - Bounds.y));
       }

@@ -32,6 +32,7 @@
 
 #include "platform/Component.h"
 #include "platform/Monitors.h"
+#include "platform/Presenter.h"
 #include "platform/Scaler.h"
 #include "platform/Surface.h"
 #include "platform/VBlank.h"
@@ -74,6 +75,7 @@ class TDXDraw : public TComponent {
   void TakeDisplay();
   void GiveDisplayBack();
   void SwitchMode(SDL_Window* window);
+  void TakeComposited(SDL_Window* window);
   SDL_Rect PictureArea(const SDL_Surface* screen) const;
   bool DrawnInPlace() const;
   bool ReadyToPut();
@@ -90,6 +92,7 @@ class TDXDraw : public TComponent {
   TPictureScaler scaler_;                 // where the picture is fitted, not in place
   std::vector<SDL_Rect> changed_;         // what the scaler wrote for this put
   std::unique_ptr<TVBlankClock> vblank_;  // while the display is taken with WaitVBlank
+  std::unique_ptr<TPresenter> presenter_; // where frames go in buffers of our own (Wayland)
   TMonitorCovers covers_;                 // the other monitors, while we hold the input
   bool taken_ = false;
   bool attempted_ = false;

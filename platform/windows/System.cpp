@@ -5,7 +5,10 @@
 
 #include <SDL.h>
 
-const char* const kDefaultVideoDriver = "windows";
+const char* VideoDriver() {
+  const char* named = SDL_getenv("SDL_VIDEODRIVER");
+  return named != nullptr && named[0] != '\0' ? named : "windows";
+}
 
 void PrepareSystem() {}
 

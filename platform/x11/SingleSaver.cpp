@@ -1,15 +1,56 @@
 #include "platform/SingleSaver.h"
 
+#include <SDL.h>
 #include <X11/Xlib.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
+
+#include "platform/Presenter.h"
 
 namespace {
 // Open for the life of the process: the selection is held by this connection.
 Display* Holder = nullptr;
+
+// The compositor's socket name as a file name: WAYLAND_DISPLAY may be a path,
+// and only its last part names the session's socket.
+std::string SocketName() {
+  const char* socket = SDL_getenv("WAYLAND_DISPLAY");
+  std::string name = socket != nullptr && socket[0] != '\0' ? socket : "wayland-0";
+  name = name.substr(name.find_last_of('/') + 1);
+  return name.empty() || name == "." || name == ".." ? "wayland-0" : name;
+}
+
+bool ClaimSessionLock() {
+  const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || runtime[0] != '/') {
+    std::fputs("zorvane: XDG_RUNTIME_DIR is not set: not checking for another saver\n", stderr);
+    return true;
+  }
+  const std::string path = std::string(runtime) + "/zorvane-" + SocketName() + ".lock";
+  // Open for the life of the process; the lock goes with it. Never through a
+  // link someone put there.
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    std::fprintf(stderr, "zorvane: cannot open %s (%s): not checking for another saver\n",
+                 path.c_str(), std::strerror(errno));
+    return true;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return false;
+  }
+  return true;
+}
 }  // namespace
 
 bool ClaimDisplaySelection(const char* name) {
+  if (FramesInOwnBuffers()) return ClaimSessionLock();
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return true;
   const int screen = DefaultScreen(display);

@@ -241,6 +241,7 @@ class XServer:
         self.display = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("SDL_VIDEODRIVER", None)
+        self.env.pop("WAYLAND_DISPLAY", None)  # X11, even when run from a Wayland session
         wait_until(lambda: self.mode() is not None, 10, "the X server to answer")
 
     def stop(self):

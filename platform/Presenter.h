@@ -1,0 +1,41 @@
+// TPresenter: frames for a window whose video driver lends no framebuffer of
+// its own to draw into: SDL's Wayland driver (without OpenGL) has none. The
+// frames then go to the compositor in shared-memory buffers of ours, attached
+// to SDL's own surface, and the compositor paces them.
+//
+//   if (FramesInOwnBuffers()) presenter = MakePresenter(window);   // throws why not
+//   presenter->WaitForNext();              // the compositor showed the last frame
+//   presenter->Present(picture);           // the whole picture, fitted to the window
+//
+// Wayland (wayland/Presenter.cpp): 800 x 600 wl_shm buffers (a few, never one
+// the compositor still reads) on an event queue of our own beside SDL's,
+// scaled to the window by the compositor (wp_viewporter), the picture's 4:3
+// kept: the window is the output's size, and the compositor centres a
+// full-screen surface smaller than its output on black. Without the
+// viewporter our own scaler fits the picture into window-sized buffers.
+// Frame callbacks are the vertical blank; a hidden surface gets none, so a
+// wait never lasts longer than kMaxWaitMs. A connection to the compositor that
+// breaks ends the program with one line on stderr and status 1.
+//
+// Elsewhere (X11, Windows) SDL lends the framebuffer: FramesInOwnBuffers() is
+// false and MakePresenter is never called.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+
+class TPresenter {
+ public:
+  virtual ~TPresenter() = default;
+  virtual void WaitForNext() = 0;
+  // Shows `picture` (32 bits a pixel); what the compositor showed before stays
+  // until then.
+  virtual void Present(const SDL_Surface* picture) = 0;
+
+  static constexpr int kMaxWaitMs = 100;
+};
+
+// True when the video driver SDL runs on gives windows no framebuffer.
+bool FramesInOwnBuffers();
+std::unique_ptr<TPresenter> MakePresenter(SDL_Window* window);

@@ -1,0 +1,298 @@
+#include "platform/Presenter.h"
+
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Errors.h"
+#include "platform/Scaler.h"
+
+bool FramesInOwnBuffers() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "wayland") == 0;
+}
+
+namespace {
+
+[[noreturn]] void LostCompositor() {
+  std::fputs("zorvane: lost the connection to the Wayland compositor\n", stderr);
+  std::fflush(stderr);
+  _exit(1);
+}
+
+// One shared-memory buffer; busy from its attach until the compositor
+// releases it.
+struct TBuffer {
+  wl_buffer* buffer = nullptr;
+  void* memory = MAP_FAILED;
+  std::size_t size = 0;
+  int width = 0;
+  int height = 0;
+  bool busy = false;
+  std::vector<SDL_Rect> stale;  // what changed since it was last filled
+};
+
+class TWaylandPresenter final : public TPresenter {
+ public:
+  explicit TWaylandPresenter(SDL_Window* window);
+  ~TWaylandPresenter() override;
+  void WaitForNext() override;
+  void Present(const SDL_Surface* picture) override;
+
+  // Listeners.
+  static void Global(void* self, wl_registry* registry, std::uint32_t name, const char* interface,
+                     std::uint32_t version);
+  static void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
+  static void Released(void* buffer, wl_buffer*);
+  static void FrameDone(void* self, wl_callback* callback, std::uint32_t time);
+
+ private:
+
+  void Dispatch(int timeoutMs);
+  TBuffer* FreeBuffer(int width, int height);
+  void DropBuffers();
+  void Fit(const SDL_Surface* picture, int windowWidth, int windowHeight);
+  void Fill(TBuffer& buffer);
+
+  SDL_Window* window_;
+  wl_display* display_ = nullptr;
+  wl_surface* surface_ = nullptr;  // SDL's
+  wl_event_queue* queue_ = nullptr;
+  wl_display* displayOnQueue_ = nullptr;  // wrappers: what they make comes to our queue
+  wl_surface* surfaceOnQueue_ = nullptr;
+  wl_registry* registry_ = nullptr;
+  wl_shm* shm_ = nullptr;
+  wl_callback* frame_ = nullptr;  // outstanding until the compositor shows the frame
+  std::vector<TBuffer*> buffers_;
+  // The picture fitted to the window, kept between frames: only what changed
+  // is scaled again, copied into a buffer and shown to the compositor as damage.
+  SDL_Surface* fitted_ = nullptr;
+  TPictureScaler scaler_;
+};
+
+constexpr wl_registry_listener kRegistryListener{TWaylandPresenter::Global,
+                                                 TWaylandPresenter::GlobalRemove};
+constexpr wl_buffer_listener kBufferListener{TWaylandPresenter::Released};
+constexpr wl_callback_listener kFrameListener{TWaylandPresenter::FrameDone};
+constexpr int kMostBuffers = 4;  // two normally: the shown one and the next
+
+TWaylandPresenter::TWaylandPresenter(SDL_Window* window) : window_(window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) {
+    throw EPlatformError("the window is not a Wayland surface");
+  }
+  display_ = info.info.wl.display;
+  surface_ = info.info.wl.surface;
+  queue_ = wl_display_create_queue(display_);
+  displayOnQueue_ = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
+  surfaceOnQueue_ = static_cast<wl_surface*>(wl_proxy_create_wrapper(surface_));
+  if (queue_ == nullptr || displayOnQueue_ == nullptr || surfaceOnQueue_ == nullptr) {
+    throw EPlatformError("cannot make an event queue beside SDL's");
+  }
+  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(displayOnQueue_), queue_);
+  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(surfaceOnQueue_), queue_);
+  registry_ = wl_display_get_registry(displayOnQueue_);
+  wl_registry_add_listener(registry_, &kRegistryListener, this);
+  if (wl_display_roundtrip_queue(display_, queue_) < 0) LostCompositor();
+  if (shm_ == nullptr) throw EPlatformError("the compositor offers no shared-memory buffers");
+}
+
+TWaylandPresenter::~TWaylandPresenter() {
+  // Everything of ours on the surface goes before SDL destroys it: a request
+  // about a destroyed surface is a protocol error that ends the client.
+  if (frame_ != nullptr) wl_callback_destroy(frame_);
+  DropBuffers();
+  SDL_FreeSurface(fitted_);
+  if (shm_ != nullptr) wl_shm_destroy(shm_);
+  if (registry_ != nullptr) wl_registry_destroy(registry_);
+  if (surfaceOnQueue_ != nullptr) wl_proxy_wrapper_destroy(surfaceOnQueue_);
+  if (displayOnQueue_ != nullptr) wl_proxy_wrapper_destroy(displayOnQueue_);
+  if (queue_ != nullptr) {
+    wl_display_flush(display_);
+    wl_event_queue_destroy(queue_);
+  }
+}
+
+void TWaylandPresenter::Global(void* self, wl_registry* registry, std::uint32_t name,
+                               const char* interface, std::uint32_t /*version*/) {
+  auto* presenter = static_cast<TWaylandPresenter*>(self);
+  if (std::strcmp(interface, wl_shm_interface.name) == 0 && presenter->shm_ == nullptr) {
+    presenter->shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+  }
+}
+
+void TWaylandPresenter::Released(void* buffer, wl_buffer*) {
+  static_cast<TBuffer*>(buffer)->busy = false;
+}
+
+void TWaylandPresenter::FrameDone(void* self, wl_callback* callback, std::uint32_t) {
+  auto* presenter = static_cast<TWaylandPresenter*>(self);
+  wl_callback_destroy(callback);
+  if (presenter->frame_ == callback) presenter->frame_ = nullptr;
+}
+
+// SDL reads the same socket: what is already queued for us is handled before
+// any wait, and what arrives for SDL stays in its queue for its next pump.
+void TWaylandPresenter::Dispatch(int timeoutMs) {
+  while (wl_display_prepare_read_queue(display_, queue_) != 0) {
+    if (wl_display_dispatch_queue_pending(display_, queue_) < 0) LostCompositor();
+  }
+  if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+    wl_display_cancel_read(display_);
+    LostCompositor();
+  }
+  pollfd readable{wl_display_get_fd(display_), POLLIN, 0};
+  if (poll(&readable, 1, timeoutMs) > 0) {
+    if (wl_display_read_events(display_) < 0) LostCompositor();
+  } else {
+    wl_display_cancel_read(display_);
+  }
+  if (wl_display_dispatch_queue_pending(display_, queue_) < 0) LostCompositor();
+}
+
+void TWaylandPresenter::WaitForNext() {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kMaxWaitMs);
+  Dispatch(0);
+  while (frame_ != nullptr) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;  // hidden, or a slow compositor: present anyway
+    Dispatch(static_cast<int>(left));
+  }
+}
+
+TBuffer* TWaylandPresenter::FreeBuffer(int width, int height) {
+  for (TBuffer* buffer : buffers_) {
+    if (!buffer->busy && buffer->width == width && buffer->height == height) return buffer;
+  }
+  if (static_cast<int>(buffers_.size()) >= kMostBuffers) {
+    // All taken, or of a size the window had before: the oldest of another
+    // size goes; otherwise the frame waits.
+    const auto stale = std::find_if(buffers_.begin(), buffers_.end(), [&](const TBuffer* b) {
+      return b->width != width || b->height != height;
+    });
+    if (stale == buffers_.end()) return nullptr;
+    wl_buffer_destroy((*stale)->buffer);
+    munmap((*stale)->memory, (*stale)->size);
+    delete *stale;
+    buffers_.erase(stale);
+  }
+  auto buffer = std::make_unique<TBuffer>();
+  buffer->width = width;
+  buffer->height = height;
+  buffer->size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  const int fd = memfd_create("zorvane-frame", MFD_CLOEXEC);
+  if (fd < 0 || ftruncate(fd, static_cast<off_t>(buffer->size)) != 0) {
+    if (fd >= 0) close(fd);
+    throw EPlatformError(std::string("cannot make a frame buffer: ") + std::strerror(errno));
+  }
+  buffer->memory = mmap(nullptr, buffer->size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (buffer->memory == MAP_FAILED) {
+    close(fd);
+    throw EPlatformError(std::string("cannot map a frame buffer: ") + std::strerror(errno));
+  }
+  wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<std::int32_t>(buffer->size));
+  buffer->buffer =
+      wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
+  wl_shm_pool_destroy(pool);
+  close(fd);
+  wl_buffer_add_listener(buffer->buffer, &kBufferListener, buffer.get());
+  buffer->stale.assign(1, SDL_Rect{0, 0, width, height});
+  buffers_.push_back(buffer.release());
+  return buffers_.back();
+}
+
+void TWaylandPresenter::DropBuffers() {
+  for (TBuffer* buffer : buffers_) {
+    wl_buffer_destroy(buffer->buffer);
+    munmap(buffer->memory, buffer->size);
+    delete buffer;
+  }
+  buffers_.clear();
+}
+
+// Scales what changed into the fitted picture, and notes it as stale in
+// every buffer. A new size starts over: all black, all scaled, all stale.
+void TWaylandPresenter::Fit(const SDL_Surface* picture, int windowWidth, int windowHeight) {
+  const SDL_Rect area = TPictureScaler::Fit(picture->w, picture->h, windowWidth, windowHeight);
+  const bool resized = fitted_ == nullptr || fitted_->w != windowWidth || fitted_->h != windowHeight;
+  if (resized) {
+    SDL_FreeSurface(fitted_);
+    fitted_ = SDL_CreateRGBSurfaceWithFormat(0, windowWidth, windowHeight, 32,
+                                             SDL_PIXELFORMAT_XRGB8888);
+    if (fitted_ == nullptr) throw EPlatformError(SDL_GetError());
+    SDL_FillRect(fitted_, nullptr, 0);  // the bars
+  }
+  const std::vector<SDL_Rect>& changed = scaler_.Update(picture, fitted_, area, resized);
+  constexpr std::size_t kMostStale = 256;  // then the whole window is copied: as cheap
+  for (TBuffer* buffer : buffers_) {
+    if (resized) buffer->stale.clear();
+    if (buffer->stale.size() + changed.size() > kMostStale) {
+      buffer->stale.assign(1, SDL_Rect{0, 0, windowWidth, windowHeight});
+    } else if (!(buffer->stale.size() == 1 && buffer->stale[0].w == windowWidth &&
+                 buffer->stale[0].h == windowHeight)) {
+      buffer->stale.insert(buffer->stale.end(), changed.begin(), changed.end());
+    }
+  }
+}
+
+// Brings a buffer up to date with the fitted picture and tells the compositor
+// which parts of it changed.
+void TWaylandPresenter::Fill(TBuffer& buffer) {
+  const bool damageInBuffer = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >=
+                              WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
+  for (const SDL_Rect& rect : buffer.stale) {
+    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+      std::memcpy(static_cast<std::uint8_t*>(buffer.memory) +
+                      (static_cast<std::size_t>(y) * buffer.width + rect.x) * 4,
+                  static_cast<const std::uint8_t*>(fitted_->pixels) +
+                      static_cast<std::ptrdiff_t>(y) * fitted_->pitch + rect.x * 4,
+                  static_cast<std::size_t>(rect.w) * 4);
+    }
+    // The window's surface is as large as the buffer: the same coordinates.
+    if (damageInBuffer) {
+      wl_surface_damage_buffer(surface_, rect.x, rect.y, rect.w, rect.h);
+    } else {
+      wl_surface_damage(surface_, rect.x, rect.y, rect.w, rect.h);
+    }
+  }
+  buffer.stale.clear();
+}
+
+void TWaylandPresenter::Present(const SDL_Surface* picture) {
+  int windowWidth = 0;
+  int windowHeight = 0;
+  SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  if (windowWidth <= 0 || windowHeight <= 0) return;  // not configured yet
+  Dispatch(0);  // the releases that came meanwhile
+  Fit(picture, windowWidth, windowHeight);
+  TBuffer* buffer = FreeBuffer(windowWidth, windowHeight);
+  if (buffer == nullptr) return;  // the compositor holds every one: this frame is skipped
+  Fill(*buffer);
+  wl_surface_attach(surface_, buffer->buffer, 0, 0);
+  buffer->busy = true;
+  if (frame_ == nullptr) {
+    frame_ = wl_surface_frame(surfaceOnQueue_);
+    wl_callback_add_listener(frame_, &kFrameListener, this);
+  }
+  wl_surface_commit(surface_);
+  if (wl_display_flush(display_) < 0 && errno != EAGAIN) LostCompositor();
+}
+
+}  // namespace
+
+std::unique_ptr<TPresenter> MakePresenter(SDL_Window* window) {
+  return std::make_unique<TWaylandPresenter>(window);
+}
