@@ -311,14 +311,10 @@ void TDXDraw::KeepInput(bool focusLost) {
 void TDXDraw::RebasePointer() {
   SDL_Window* window = Owner() != nullptr ? Owner()->Window() : nullptr;
   if (window == nullptr || !OnMouseRebase) return;
-  int pointerX = 0;
-  int pointerY = 0;
-  int windowX = 0;
-  int windowY = 0;
-  SDL_GetGlobalMouseState(&pointerX, &pointerY);
-  SDL_GetWindowPosition(window, &windowX, &windowY);
-  OnMouseRebase(this, static_cast<Sint16>(pointerX - windowX - Bounds.x),
-                static_cast<Sint16>(pointerY - windowY - Bounds.y));
+  int x = 0;
+  int y = 0;
+  PointerInWindow(window, x, y);
+  OnMouseRebase(this, static_cast<Sint16>(x - Bounds.x), static_cast<Sint16>(y - Bounds.y));
 }
 
 bool TDXDraw::MouseEvent(const SDL_Event& event) {

@@ -1,0 +1,139 @@
+"""The saver on a Wayland desktop (sway, headless, 1024x768): natively, and as
+an X client of the compositor's Xwayland. The same cases for both paths."""
+import signal
+import subprocess
+import time
+import unittest
+
+from picture import wait_for_fitted_picture
+from wlharness import Sway, VirtualPointer
+from xharness import CAPTION, Saver, alive, descendants, wait_until
+
+LOST = {"x11": "zorvane: lost the connection to the X server\n",
+        "wayland": "zorvane: lost the connection to the Wayland compositor\n"}
+
+
+class WaylandDesktop:
+    """Cases for one path; `env` picks it."""
+
+    env = {}
+    driver = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.sway = Sway().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sway.__exit__(None, None, None)
+
+    def setUp(self):
+        # Before the saver, so the seat has a pointer when the saver starts.
+        self.pointer = VirtualPointer(self.sway)
+
+    def tearDown(self):
+        self.pointer.close()
+
+    def saver(self, sway=None):
+        return Saver(sway or self.sway, env=self.env)
+
+    def shoot(self, saver, sway=None):
+        def shot():
+            saver.wait_frames(1)
+            return (sway or self.sway).screenshot()
+        return shot
+
+    def wait_armed(self, saver):
+        self.assertEqual(wait_for_fitted_picture(self.shoot(saver), self.sway.output_size()), [])
+        saver.wait_frames(12)
+
+    def assert_left_nothing(self, helpers):
+        wait_until(lambda: not [pid for pid in helpers if alive(pid)], 5,
+                   "the saver's helper processes to end")
+
+    def test_the_picture_fills_the_output_and_follows_a_new_mode(self):
+        with self.saver() as saver:
+            self.assertEqual(wait_for_fitted_picture(self.shoot(saver), (1024, 768)), [])
+            x_windows = subprocess.run(["xwininfo", "-root", "-tree"], env=self.sway.env,
+                                       capture_output=True, text=True).stdout
+            self.assertEqual(CAPTION in x_windows, self.driver == "x11",
+                             "an X window only on the Xwayland path")
+            if self.driver == "wayland":
+                # The output changes mode under the saver: black bars on the sides.
+                try:
+                    self.sway.swaymsg("output", "HEADLESS-1", "mode", "1280x720")
+                    self.assertEqual(wait_for_fitted_picture(self.shoot(saver), (1280, 720)), [])
+                finally:
+                    self.sway.swaymsg("output", "HEADLESS-1", "mode", "1024x768")
+            saver.signal(signal.SIGTERM)
+            self.assertEqual(saver.wait_exit(), 0)
+            self.assertEqual(saver.stderr(), "")
+
+    def test_a_character_ends_it_and_shift_alone_does_not(self):
+        with self.saver() as saver:
+            self.wait_armed(saver)
+            helpers = descendants(saver.process.pid)
+            self.sway.type("-M", "shift", "-m", "shift")
+            time.sleep(0.3)
+            self.assertTrue(saver.running(), "Shift alone ended the saver")
+            self.sway.type("a")
+            self.assertEqual(saver.wait_exit(), 0)
+            self.assert_left_nothing(helpers)
+
+    def test_a_five_pixel_move_ends_it_and_a_four_pixel_one_does_not(self):
+        with self.saver() as saver:
+            self.wait_armed(saver)
+            self.pointer.move(4, 0)
+            saver.wait_frames(3)
+            self.assertTrue(saver.running(), "a 4-pixel move ended the saver")
+            self.pointer.move(0, 5)
+            self.assertEqual(saver.wait_exit(), 0)
+
+    def test_a_second_saver_says_so_and_leaves_the_first(self):
+        with self.saver() as first:
+            self.wait_armed(first)
+            with self.saver() as second:
+                self.assertEqual(second.wait_exit(), 0)
+                self.assertEqual(second.stderr(),
+                                 "zorvane: a saver is already running on this display\n")
+            self.assertTrue(first.running())
+            first.signal(signal.SIGTERM)
+            self.assertEqual(first.wait_exit(), 0)
+
+    def test_the_compositor_going_away_ends_it_with_one_line(self):
+        with Sway() as own:
+            pointer = VirtualPointer(own)
+            try:
+                with self.saver(own) as saver:
+                    self.assertEqual(wait_for_fitted_picture(self.shoot(saver, own), (1024, 768)),
+                                     [])
+                    helpers = descendants(saver.process.pid)
+                    own.kill()
+                    self.assertEqual(saver.wait_exit(), 1)
+                    self.assertEqual(saver.stderr(), LOST[self.driver])
+                    self.assert_left_nothing(helpers)
+            finally:
+                pointer.close()
+
+
+class XwaylandTest(WaylandDesktop, unittest.TestCase):
+    env = {"SDL_VIDEODRIVER": "x11"}
+    driver = "x11"
+
+
+class NativeWaylandTest(WaylandDesktop, unittest.TestCase):
+    # The default on a Wayland session, even where Xwayland runs.
+    env = {}
+    driver = "wayland"
+
+    def test_without_xwayland_one_saver_still_runs_a_session(self):
+        with Saver(self.sway, env={"DISPLAY": ""}) as first:
+            self.wait_armed(first)
+            with Saver(self.sway, env={"DISPLAY": ""}) as second:
+                self.assertEqual(second.wait_exit(), 0)
+                self.assertIn("already running", second.stderr())
+            self.assertTrue(first.running())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,158 @@
+"""A real Wayland compositor for the saver: sway, headless, with its Xwayland.
+
+Sway starts with the headless backend and no input devices, one 1024x768
+output, in a runtime folder of its own. It refuses to run as root: under root
+it runs as nobody (setpriv), and root's clients are let into its Xwayland with
+xhost. Screenshots come from grim (screencopy), keys from wtype (a virtual
+keyboard each time), pointer moves from our virtual-pointer helper, which
+makes its pointer before the saver starts and keeps it.
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+
+from xharness import stop_process, wait_until
+
+VIRTUAL_POINTER = os.environ.get("VIRTUAL_POINTER", "virtual-pointer")
+NOBODY = 65534
+
+_CONFIG = """\
+output HEADLESS-1 mode 1024x768 position 0 0
+xwayland enable
+default_border none
+focus_follows_mouse no
+"""
+
+
+class PpmShot:
+    """A screenshot from grim's PPM output (8-bit RGB)."""
+
+    def __init__(self, data):
+        magic, size, depth, pixels = data.split(b"\n", 3)
+        if magic != b"P6" or depth != b"255":
+            raise AssertionError("not an 8-bit PPM from grim")
+        self.width, self.height = map(int, size.split())
+        self._pixels = pixels
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self._pixels[i:i + 3])
+
+
+class Sway:
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="zorvane-sway-")
+        self.runtime = os.path.join(self.dir, "runtime")
+        self.process = None
+        self.env = None
+        self.x_display = None
+        self.as_user = []
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def start(self):
+        os.mkdir(self.runtime, 0o700)
+        config = os.path.join(self.dir, "config")
+        with open(config, "w") as f:
+            f.write(_CONFIG)
+        if os.getuid() == 0:
+            for path in (self.dir, self.runtime):
+                os.chown(path, NOBODY, NOBODY)
+            os.chmod(self.dir, 0o755)
+            os.chmod(config, 0o644)
+            self.as_user = ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY,
+                            "--clear-groups"]
+        base = {k: v for k, v in os.environ.items()
+                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "SDL_VIDEODRIVER",
+                             "XDG_RUNTIME_DIR")}
+        sway_env = dict(base, XDG_RUNTIME_DIR=self.runtime, HOME=self.dir,
+                        WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1")
+        log = open(os.path.join(self.dir, "sway.log"), "w")
+        self.process = subprocess.Popen(self.as_user + ["sway", "-c", config], env=sway_env,
+                                        stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        log.close()
+        socket = wait_until(lambda: self._socket("wayland-"), 10, "sway's Wayland socket")
+        ipc = wait_until(lambda: self._socket("sway-ipc."), 10, "sway's IPC socket")
+        self.env = dict(base, XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=socket,
+                        SWAYSOCK=os.path.join(self.runtime, ipc))
+        wait_until(lambda: self.swaymsg("-t", "get_outputs").returncode == 0, 10, "sway's IPC")
+        # Xwayland starts with the first X client; the display it got is
+        # written down by a command sway runs.
+        note = os.path.join(self.runtime, "x-display")
+        self.swaymsg("exec", "sh -c 'xhost +si:localuser:root >/dev/null; "
+                             "echo $DISPLAY > %s'" % note)
+        wait_until(lambda: os.path.exists(note) and open(note).read().strip(), 10,
+                   "Xwayland to start")
+        with open(note) as f:
+            self.x_display = f.read().strip()
+        self.env["DISPLAY"] = self.x_display
+
+    def _socket(self, prefix):
+        if self.process.poll() is not None:
+            with open(os.path.join(self.dir, "sway.log")) as f:
+                raise AssertionError("sway ended: " + f.read()[-2000:])
+        names = [n for n in os.listdir(self.runtime)
+                 if n.startswith(prefix) and not n.endswith(".lock")]
+        return names[0] if names else None
+
+    def kill(self):
+        """The compositor ends; its folder stays."""
+        if self.process is not None:
+            stop_process(self.process)
+            self.process = None
+
+    def stop(self):
+        self.kill()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def swaymsg(self, *args):
+        return subprocess.run(["swaymsg", *args], env=self.env, capture_output=True, timeout=10)
+
+    def raw_screen(self):
+        return wait_until(lambda: subprocess.run(["grim", "-t", "ppm", "-"], env=self.env,
+                                                 capture_output=True, timeout=10).stdout,
+                          5, "grim to read the output", interval=0.05)
+
+    def screenshot(self):
+        return PpmShot(self.raw_screen())
+
+    def type(self, *args):
+        """wtype, after a pause that lets the saver bind the new keyboard."""
+        subprocess.run(["wtype", "-s", "50", *args], env=self.env, check=True, timeout=10)
+
+    def output_size(self):
+        import json
+        outputs = json.loads(self.swaymsg("-t", "get_outputs").stdout)
+        mode = outputs[0]["current_mode"]
+        return mode["width"], mode["height"]
+
+
+class VirtualPointer:
+    """A pointer on sway's seat for as long as it lives."""
+
+    def __init__(self, sway):
+        self.process = subprocess.Popen([VIRTUAL_POINTER], env=sway.env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        if self.process.stdout.readline().strip() != "ready":
+            raise AssertionError("the virtual pointer did not start")
+
+    def move(self, dx, dy):
+        self.process.stdin.write("move %d %d\n" % (dx, dy))
+        self.process.stdin.flush()
+        if self.process.stdout.readline().strip() != "ok":
+            raise AssertionError("the virtual pointer did not move")
+
+    def close(self):
+        self.process.stdin.close()
+        try:
+            self.process.wait(5)
+        except subprocess.TimeoutExpired:
+            stop_process(self.process)
+        self.process.stdout.close()
+
