@@ -51,7 +51,7 @@ Section "Screen"
   SubSection "Display"
     Depth 24
     Modes {modes}
-    Virtual 1024 768
+    Virtual {virtual}
   EndSubSection
 EndSection
 """
@@ -189,8 +189,9 @@ class Screenshot:
 class XServer:
     """Xorg on a display number of its own choosing, stopped by its process id."""
 
-    def __init__(self, with_800x600=True):
+    def __init__(self, with_800x600=True, virtual=(1024, 768)):
         self.with_800x600 = with_800x600
+        self.virtual = "%d %d" % virtual  # the screen: larger than the mode where asked
         self.dir = tempfile.mkdtemp(prefix="zorvane-x-")
         self.process = None
         self.display = None
@@ -206,12 +207,13 @@ class XServer:
         if self.with_800x600:
             conf = _XORG_CONF.format(
                 hsync="30.0-70.0", vrefresh="50.0-75.0", modes='"1024x768" "800x600"',
-                extra_modeline='  Modeline "800x600" 38.25 800 832 912 1024 600 603 607 624 -hsync +vsync\n')
+                extra_modeline='  Modeline "800x600" 38.25 800 832 912 1024 600 603 607 624 -hsync +vsync\n',
+                virtual=self.virtual)
         else:
             # Sync ranges that only the 1024x768 line meets, so no 800x600 mode is
             # offered, not even one of the driver's built-in ones.
             conf = _XORG_CONF.format(hsync="48.2-48.5", vrefresh="59.9-60.1", modes='"1024x768"',
-                                     extra_modeline="")
+                                     extra_modeline="", virtual=self.virtual)
         conf_path = os.path.join(self.dir, "xorg.conf")
         with open(conf_path, "w") as f:
             f.write(conf)
