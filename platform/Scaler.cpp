@@ -207,11 +207,16 @@ void TPictureScaler::Changed(const SDL_Surface* picture, bool all) {
       std::uint32_t* kept = &last_[static_cast<std::size_t>(y) * w];
       const std::uint32_t* now = Row(picture, y);
       if (std::memcmp(kept, now, rowBytes) == 0) continue;
+      // Only the changed tiles are kept anew: a tile known to have changed
+      // is copied without looking.
       for (int tile = 0; tile < across; ++tile) {
         const int left = tile * kTile;
-        changed[tile] = changed[tile] != 0 || Differ(kept + left, now + left, std::min(kTile, w - left));
+        const int columns = std::min(kTile, w - left);
+        if (changed[tile] != 0 || Differ(kept + left, now + left, columns)) {
+          changed[tile] = 1;
+          std::memcpy(kept + left, now + left, static_cast<std::size_t>(columns) * 4);
+        }
       }
-      std::memcpy(kept, now, rowBytes);
     }
     for (int tile = 0; tile < across;) {
       if (changed[tile] == 0) {
@@ -237,6 +242,14 @@ void TPictureScaler::Scale(const SDL_Surface* picture, SDL_Surface* out,
   x_.Reach(pictureRect.x, pictureRect.x + pictureRect.w, x0, x1);
   y_.Reach(pictureRect.y, pictureRect.y + pictureRect.h, y0, y1);
   if (x0 >= x1 || y0 >= y1) return;
+  if (picture->w == areaWidth_ && picture->h == areaHeight_) {  // 1:1: a copy
+    for (int y = y0; y < y1; ++y) {
+      std::memcpy(Row(out, outOrigin.y + y) + outOrigin.x + x0, Row(picture, y) + x0,
+                  static_cast<std::size_t>(x1 - x0) * 4);
+    }
+    changed_.push_back({x0, y0, x1 - x0, y1 - y0});
+    return;
+  }
 #if defined(__SSE2__)
   if (x_.pairs && y_.pairs) {
     ScalePairs(picture, out, x0, x1, y0, y1, outOrigin);

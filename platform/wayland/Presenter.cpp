@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Scaler.h"
+#include "viewporter-client-protocol.h"
 
 bool FramesInOwnBuffers() {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -63,7 +65,7 @@ class TWaylandPresenter final : public TPresenter {
   void Dispatch(int timeoutMs);
   TBuffer* FreeBuffer(int width, int height);
   void DropBuffers();
-  void Fit(const SDL_Surface* picture, int windowWidth, int windowHeight);
+  void Fit(const SDL_Surface* picture, int width, int height, const SDL_Rect& area);
   void Fill(TBuffer& buffer);
 
   SDL_Window* window_;
@@ -74,10 +76,14 @@ class TWaylandPresenter final : public TPresenter {
   wl_surface* surfaceOnQueue_ = nullptr;
   wl_registry* registry_ = nullptr;
   wl_shm* shm_ = nullptr;
+  wp_viewporter* viewporter_ = nullptr;
+  wp_viewport* viewport_ = nullptr;  // the compositor scales: buffers of the picture's size
+  SDL_Point destination_{0, 0};      // what the viewport was last told
   wl_callback* frame_ = nullptr;  // outstanding until the compositor shows the frame
   std::vector<TBuffer*> buffers_;
-  // The picture fitted to the window, kept between frames: only what changed
-  // is scaled again, copied into a buffer and shown to the compositor as damage.
+  // What the buffers show (the picture where the compositor scales, else the
+  // picture fitted to the window), kept between frames: only what changed is
+  // scaled again, copied into a buffer and shown to the compositor as damage.
   SDL_Surface* fitted_ = nullptr;
   TPictureScaler scaler_;
 };
@@ -108,14 +114,17 @@ TWaylandPresenter::TWaylandPresenter(SDL_Window* window) : window_(window) {
   wl_registry_add_listener(registry_, &kRegistryListener, this);
   if (wl_display_roundtrip_queue(display_, queue_) < 0) LostCompositor();
   if (shm_ == nullptr) throw EPlatformError("the compositor offers no shared-memory buffers");
+  if (viewporter_ != nullptr) viewport_ = wp_viewporter_get_viewport(viewporter_, surface_);
 }
 
 TWaylandPresenter::~TWaylandPresenter() {
   // Everything of ours on the surface goes before SDL destroys it: a request
   // about a destroyed surface is a protocol error that ends the client.
   if (frame_ != nullptr) wl_callback_destroy(frame_);
+  if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
   DropBuffers();
   SDL_FreeSurface(fitted_);
+  if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
   if (shm_ != nullptr) wl_shm_destroy(shm_);
   if (registry_ != nullptr) wl_registry_destroy(registry_);
   if (surfaceOnQueue_ != nullptr) wl_proxy_wrapper_destroy(surfaceOnQueue_);
@@ -131,6 +140,10 @@ void TWaylandPresenter::Global(void* self, wl_registry* registry, std::uint32_t 
   auto* presenter = static_cast<TWaylandPresenter*>(self);
   if (std::strcmp(interface, wl_shm_interface.name) == 0 && presenter->shm_ == nullptr) {
     presenter->shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+  } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0 &&
+             presenter->viewporter_ == nullptr) {
+    presenter->viewporter_ = static_cast<wp_viewporter*>(
+        wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
   }
 }
 
@@ -224,10 +237,11 @@ void TWaylandPresenter::DropBuffers() {
   buffers_.clear();
 }
 
-// Scales what changed into the fitted picture, and notes it as stale in
-// every buffer. A new size starts over: all black, all scaled, all stale.
-void TWaylandPresenter::Fit(const SDL_Surface* picture, int windowWidth, int windowHeight) {
-  const SDL_Rect area = TPictureScaler::Fit(picture->w, picture->h, windowWidth, windowHeight);
+// Scales (or, where the compositor scales, copies) what changed into what the
+// buffers show, and notes it as stale in every buffer. A new size starts over:
+// all black, all scaled, all stale.
+void TWaylandPresenter::Fit(const SDL_Surface* picture, int windowWidth, int windowHeight,
+                            const SDL_Rect& area) {
   const bool resized = fitted_ == nullptr || fitted_->w != windowWidth || fitted_->h != windowHeight;
   if (resized) {
     SDL_FreeSurface(fitted_);
@@ -262,11 +276,12 @@ void TWaylandPresenter::Fill(TBuffer& buffer) {
                       static_cast<std::ptrdiff_t>(y) * fitted_->pitch + rect.x * 4,
                   static_cast<std::size_t>(rect.w) * 4);
     }
-    // The window's surface is as large as the buffer: the same coordinates.
     if (damageInBuffer) {
       wl_surface_damage_buffer(surface_, rect.x, rect.y, rect.w, rect.h);
+    } else if (viewport_ == nullptr) {
+      wl_surface_damage(surface_, rect.x, rect.y, rect.w, rect.h);  // the same size: the same place
     } else {
-      wl_surface_damage(surface_, rect.x, rect.y, rect.w, rect.h);
+      wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
     }
   }
   buffer.stale.clear();
@@ -278,7 +293,33 @@ void TWaylandPresenter::Present(const SDL_Surface* picture) {
   SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
   if (windowWidth <= 0 || windowHeight <= 0) return;  // not configured yet
   Dispatch(0);  // the releases that came meanwhile
-  Fit(picture, windowWidth, windowHeight);
+  SDL_Rect area = TPictureScaler::Fit(picture->w, picture->h, windowWidth, windowHeight);
+  if (viewport_ != nullptr) {
+    // The buffers hold the picture at 1:1 with black bars that give them the
+    // window's shape, and the compositor scales them to the whole window. (A
+    // surface smaller than the output would leave the bars to the compositor,
+    // and its cursor would show over them.) The bars' share of a pixel is
+    // cut off by the viewport's source, exactly enough to keep the scale the
+    // fitted picture's.
+    const double sourceWidth = static_cast<double>(windowWidth) * picture->w / area.w;
+    const double sourceHeight = static_cast<double>(windowHeight) * picture->h / area.h;
+    const int left = static_cast<int>(std::ceil((sourceWidth - picture->w) / 2));
+    const int top = static_cast<int>(std::ceil((sourceHeight - picture->h) / 2));
+    const double sourceX = left - (sourceWidth - picture->w) / 2;
+    const double sourceY = top - (sourceHeight - picture->h) / 2;
+    if (windowWidth != destination_.x || windowHeight != destination_.y) {
+      wp_viewport_set_source(viewport_, wl_fixed_from_double(sourceX),
+                             wl_fixed_from_double(sourceY), wl_fixed_from_double(sourceWidth),
+                             wl_fixed_from_double(sourceHeight));
+      wp_viewport_set_destination(viewport_, windowWidth, windowHeight);
+      destination_ = {windowWidth, windowHeight};
+    }
+    // Room for the source however its fractions round.
+    windowWidth = static_cast<int>(std::ceil(sourceX + sourceWidth + 1.0 / 128));
+    windowHeight = static_cast<int>(std::ceil(sourceY + sourceHeight + 1.0 / 128));
+    area = {left, top, picture->w, picture->h};
+  }
+  Fit(picture, windowWidth, windowHeight, area);
   TBuffer* buffer = FreeBuffer(windowWidth, windowHeight);
   if (buffer == nullptr) return;  // the compositor holds every one: this frame is skipped
   Fill(*buffer);

@@ -2,7 +2,7 @@
 into an area of a screenshot (scaled to its size), black around it.
 
 picture_problems(shot, area) lists what is wrong, or nothing:
-  - outside the area, only black;
+  - outside the area (give or take the pixel at its edge), only black;
   - no white anywhere (a host's or a compositor's background showing through);
   - every grid line (every 40 picture pixels, 19 down, 14 across) where the
     scale puts it: its brightness centred within a pixel of its place, so the
@@ -106,8 +106,9 @@ def _balls(shot, area, step):
 def picture_problems(shot, area):
     x0, y0, w, h = area
     problems = []
+    # A pixel's width at the picture's edge is the scaler's to blend into the bar.
     outside = {shot.pixel(x, y) for y in range(0, shot.height, 7) for x in range(0, shot.width, 7)
-               if not (x0 <= x < x0 + w and y0 <= y < y0 + h)}
+               if not (x0 - 1 <= x <= x0 + w and y0 - 1 <= y <= y0 + h)}
     if outside - {(0, 0, 0)}:
         problems.append("not black around the picture: %s" % sorted(outside)[:3])
     if any(shot.pixel(x, y) == (255, 255, 255)
