@@ -1,6 +1,7 @@
 #include "platform/Form.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/Component.h"
 #include "platform/Presenter.h"
@@ -28,7 +29,10 @@ void TForm::CreateWindow() {
   window_ = SDL_CreateWindow(
       Caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, ClientWidth, ClientHeight,
       SDL_WINDOW_HIDDEN | (Borderless ? SDL_WINDOW_BORDERLESS : 0) | composited);
-  if (window_ == nullptr) return;  // Show() has nothing to show; components report their own needs
+  if (window_ == nullptr) {
+    windowError_ = SDL_GetError();  // Show() says so
+    return;
+  }
   if (!IconPixels.empty() && IconSize > 0) {
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
         IconPixels.data(), IconSize, IconSize, 32, IconSize * 4, SDL_PIXELFORMAT_ARGB8888);
@@ -40,6 +44,14 @@ void TForm::CreateWindow() {
 }
 
 void TForm::Show() {
+  if (window_ == nullptr && !windowError_.empty() && !shown_) {
+    // Nothing would be seen, and nothing but a signal could end it.
+    shown_ = true;
+    std::fprintf(stderr, "zorvane: no window can be shown: %s\n", windowError_.c_str());
+    Application.ExitCode = 1;
+    Application.Terminate();
+    return;
+  }
   if (window_ == nullptr || shown_) return;
   if (hosted_) {  // placed and shown by its host
     shown_ = true;

@@ -64,6 +64,7 @@ class TForm : public TObject {
   void PaintBackground();
 
   SDL_Window* window_ = nullptr;
+  std::string windowError_;  // why SDL made no window
   std::vector<TComponent*> components_;
   TKeyTranslator keys_;
   bool shown_ = false;

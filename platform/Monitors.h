@@ -19,7 +19,8 @@
 #include <vector>
 
 // Each lit monitor's area on the screen, in pixels (XRandR's CRTCs), as the
-// server has it now; empty when it cannot say.
+// server has it now; empty when it cannot say, and under Xwayland, where the
+// compositor decides where windows go.
 std::vector<SDL_Rect> MonitorAreas(SDL_Window* window);
 
 // The area of `monitors` that holds `point`; the first one when none does, and

@@ -24,6 +24,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <vector>
 
 class TPresenter {
  public:
@@ -39,3 +40,31 @@ class TPresenter {
 // True when the video driver SDL runs on gives windows no framebuffer.
 bool FramesInOwnBuffers();
 std::unique_ptr<TPresenter> MakePresenter(SDL_Window* window);
+
+// Black full-screen surfaces on every output but the one the saver shows on:
+// a compositor puts a full-screen surface on one output only. The cursor is
+// hidden over them as over the saver's own.
+//
+//   covers.Cover(window);        once the saver's window is full screen
+//   covers.HandleEvent(event)    true for their own events (sizes, pointer moves)
+//   covers.Uncover();
+class TOutputCovers {
+ public:
+  TOutputCovers() = default;
+  ~TOutputCovers() { Uncover(); }
+  TOutputCovers(const TOutputCovers&) = delete;
+  TOutputCovers& operator=(const TOutputCovers&) = delete;
+
+  void Cover(SDL_Window* shown);
+  void Uncover();
+  bool Covers(Uint32 windowId) const;
+  // A cover that changed size is shown black again at its new size.
+  void Refresh(Uint32 windowId);
+
+ private:
+  struct TCover {
+    SDL_Window* window = nullptr;
+    std::unique_ptr<TPresenter> presenter;
+  };
+  std::vector<TCover> covers_;
+};

@@ -95,6 +95,7 @@ void TDXDraw::TakeDisplay() {
 void TDXDraw::TakeComposited(SDL_Window* window) {
   presenter_ = MakePresenter(window);
   surface_ = std::make_unique<TDirectDrawSurface>(SurfaceWidth, SurfaceHeight);
+  outputCovers_.Cover(window);
   // SDL turns text input on only where the seat had a keyboard when it
   // started; a compositor may add it later.
   SDL_StartTextInput();
@@ -140,6 +141,7 @@ void TDXDraw::SwitchMode(SDL_Window* window) {
 
 void TDXDraw::GiveDisplayBack() {
   taken_ = false;
+  outputCovers_.Uncover();
   presenter_.reset();  // before SDL's surface goes
   if (holding_) {
     HoldInputPastWindow();
@@ -266,6 +268,12 @@ void TDXDraw::PutOnScreen() {
 }
 
 bool TDXDraw::HandleEvent(const SDL_Event& event) {
+  if (event.type == SDL_WINDOWEVENT && outputCovers_.Covers(event.window.windowID)) {
+    if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      outputCovers_.Refresh(event.window.windowID);
+    }
+    return true;
+  }
   if (MouseEvent(event)) return true;
   if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_MOVED ||
                                         event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
@@ -333,6 +341,14 @@ bool TDXDraw::MouseEvent(const SDL_Event& event) {
     case SDL_MOUSEMOTION: {
       int x = event.motion.x;
       int y = event.motion.y;
+      // A compositor's surfaces each count in their own coordinates: the
+      // first move over another output's cover, or back, is where the
+      // pointer now is, and the moves from there count.
+      if (presenter_ && event.motion.windowID != pointerWindow_) {
+        pointerWindow_ = event.motion.windowID;
+        if (OnMouseRebase) OnMouseRebase(this, x - Bounds.x, y - Bounds.y);
+        return true;
+      }
       // Over another monitor's cover: into our window's coordinates.
       SDL_Point cover{0, 0};
       if (covers_.Origin(event.motion.windowID, cover)) {

@@ -93,6 +93,8 @@ class TDXDraw : public TComponent {
   std::vector<SDL_Rect> changed_;         // what the scaler wrote for this put
   std::unique_ptr<TVBlankClock> vblank_;  // while the display is taken with WaitVBlank
   std::unique_ptr<TPresenter> presenter_; // where frames go in buffers of our own (Wayland)
+  TOutputCovers outputCovers_;            // the compositor's other outputs, black
+  Uint32 pointerWindow_ = 0;              // the surface the last pointer move was over
   TMonitorCovers covers_;                 // the other monitors, while we hold the input
   bool taken_ = false;
   bool attempted_ = false;

@@ -5,6 +5,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/x11/X11Window.h"
 
@@ -51,6 +52,19 @@ std::vector<SDL_Rect> MonitorAreas(SDL_Window* window) {
   Window xwindow = None;
   if (!X11Of(window, display, xwindow)) return areas;
   XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+  // Under a Wayland compositor's Xwayland (its outputs are named XWAYLAND0,
+  // XWAYLAND1, ...) the compositor places X windows itself, on the output it
+  // chooses: a cover meant for another monitor would land on ours, over the
+  // picture. None is made there, and no window moved.
+  for (int i = 0; resources != nullptr && i < resources->noutput; ++i) {
+    XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+    const bool xwayland = output != nullptr && std::strncmp(output->name, "XWAYLAND", 8) == 0;
+    if (output != nullptr) XRRFreeOutputInfo(output);
+    if (xwayland) {
+      XRRFreeScreenResources(resources);
+      return areas;
+    }
+  }
   for (int i = 0; resources != nullptr && i < resources->ncrtc; ++i) {
     XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
     if (crtc == nullptr) continue;

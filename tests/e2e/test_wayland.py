@@ -6,7 +6,7 @@ import time
 import unittest
 
 from picture import wait_for_fitted_picture
-from wlharness import Sway, VirtualPointer
+from wlharness import PpmShot, Sway, VirtualPointer
 from xharness import CAPTION, Saver, alive, descendants, wait_until
 
 LOST = {"x11": "zorvane: lost the connection to the X server\n",
@@ -99,6 +99,58 @@ class WaylandDesktop:
             self.assertTrue(first.running())
             first.signal(signal.SIGTERM)
             self.assertEqual(first.wait_exit(), 0)
+
+    def test_the_other_output_is_black_while_it_runs_and_the_desktop_comes_back(self):
+        outputs = ("HEADLESS-1", "HEADLESS-2")
+
+        def colours(output):
+            shot = own.screenshot(output)
+            return {shot.pixel(x, y) for y in range(0, shot.height, 17)
+                    for x in range(0, shot.width, 17)}
+
+        with Sway(outputs=2) as own:
+            pointer = VirtualPointer(own)
+            try:
+                desktop = [colours(output) for output in outputs]
+                self.assertNotIn({(0, 0, 0)}, desktop, "the desktop's background")
+                pointer.move(1500, 300)  # over the second output
+                with self.saver(own) as saver:
+                    # The compositor puts the saver on one output; natively, the
+                    # other is black. (Through Xwayland the compositor places X
+                    # windows as it likes: the other keeps the desktop, and
+                    # nothing of ours goes over the picture.)
+                    def animated():  # frames, not the moment a cover comes up
+                        return [o for o in outputs
+                                if len({own.raw_screen(o) for _ in range(3)}) == 3 and
+                                colours(o) != {(0, 0, 0)}]
+
+                    shown = wait_until(animated, 5, "frames on an output")[0]
+                    other = [o for o in outputs if o != shown][0]
+                    if self.driver == "wayland":
+                        wait_until(lambda: colours(other) == {(0, 0, 0)}, 5,
+                                   "the other output to go black")
+
+                    def shoot():
+                        last = own.raw_screen(shown)
+                        return PpmShot(wait_until(
+                            lambda: (lambda now: now if now != last else None)(
+                                own.raw_screen(shown)), 5, "a new frame on " + shown))
+
+                    self.assertEqual(wait_for_fitted_picture(shoot, (1024, 768)), [])
+                    if self.driver == "wayland" and other == "HEADLESS-2":
+                        # Over the cover, small moves are no more than small
+                        # moves. (On X, the move there from the saver's window
+                        # is one long move.)
+                        saver.wait_frames(12)
+                        pointer.move(3, 0)
+                        saver.wait_frames(3)
+                        self.assertTrue(saver.running(), "a 3-pixel move on the other output")
+                        pointer.move(6, 0)
+                        self.assertEqual(saver.wait_exit(), 0)
+                wait_until(lambda: all(colours(o) != {(0, 0, 0)} for o in outputs), 5,
+                           "the desktop back on both")
+            finally:
+                pointer.close()
 
     def test_the_compositor_going_away_ends_it_with_one_line(self):
         with Sway() as own:

@@ -19,6 +19,7 @@ NOBODY = 65534
 
 _CONFIG = """\
 output HEADLESS-1 mode 1024x768 position 0 0
+output HEADLESS-2 mode 1024x768 position 1024 0
 xwayland enable
 default_border none
 focus_follows_mouse no
@@ -41,7 +42,8 @@ class PpmShot:
 
 
 class Sway:
-    def __init__(self):
+    def __init__(self, outputs=1):
+        self.outputs = outputs
         self.dir = tempfile.mkdtemp(prefix="zorvane-sway-")
         self.runtime = os.path.join(self.dir, "runtime")
         self.process = None
@@ -72,7 +74,8 @@ class Sway:
                 if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "SDL_VIDEODRIVER",
                              "XDG_RUNTIME_DIR")}
         sway_env = dict(base, XDG_RUNTIME_DIR=self.runtime, HOME=self.dir,
-                        WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1")
+                        WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
+                        WLR_HEADLESS_OUTPUTS=str(self.outputs))
         log = open(os.path.join(self.dir, "sway.log"), "w")
         self.process = subprocess.Popen(self.as_user + ["sway", "-c", config], env=sway_env,
                                         stdin=subprocess.DEVNULL, stdout=log, stderr=log)
@@ -87,10 +90,13 @@ class Sway:
         note = os.path.join(self.runtime, "x-display")
         self.swaymsg("exec", "sh -c 'xhost +si:localuser:root >/dev/null; "
                              "echo $DISPLAY > %s'" % note)
-        wait_until(lambda: os.path.exists(note) and open(note).read().strip(), 10,
-                   "Xwayland to start")
-        with open(note) as f:
-            self.x_display = f.read().strip()
+        def written():
+            if not os.path.exists(note):
+                return None
+            with open(note) as f:
+                return f.read().strip()
+
+        self.x_display = wait_until(written, 10, "Xwayland to start")
         self.env["DISPLAY"] = self.x_display
 
     def _socket(self, prefix):
@@ -114,13 +120,15 @@ class Sway:
     def swaymsg(self, *args):
         return subprocess.run(["swaymsg", *args], env=self.env, capture_output=True, timeout=10)
 
-    def raw_screen(self):
-        return wait_until(lambda: subprocess.run(["grim", "-t", "ppm", "-"], env=self.env,
-                                                 capture_output=True, timeout=10).stdout,
+    def raw_screen(self, output="HEADLESS-1"):
+        """The output's pixels, the cursor included where the compositor shows one."""
+        return wait_until(lambda: subprocess.run(["grim", "-c", "-o", output, "-t", "ppm", "-"],
+                                                 env=self.env, capture_output=True,
+                                                 timeout=10).stdout,
                           5, "grim to read the output", interval=0.05)
 
-    def screenshot(self):
-        return PpmShot(self.raw_screen())
+    def screenshot(self, output="HEADLESS-1"):
+        return PpmShot(self.raw_screen(output))
 
     def type(self, *args):
         """wtype, after a pause that lets the saver bind the new keyboard."""
