@@ -7,12 +7,12 @@
 //   presenter->WaitForNext();              // the compositor showed the last frame
 //   presenter->Present(picture);           // the whole picture, fitted to the window
 //
-// Wayland (wayland/Presenter.cpp): 800 x 600 wl_shm buffers (a few, never one
-// the compositor still reads) on an event queue of our own beside SDL's,
-// scaled to the window by the compositor (wp_viewporter), the picture's 4:3
-// kept: the window is the output's size, and the compositor centres a
-// full-screen surface smaller than its output on black. Without the
-// viewporter our own scaler fits the picture into window-sized buffers.
+// Wayland (wayland/Presenter.cpp): wl_shm buffers (a few, never one the
+// compositor still reads) on an event queue of our own beside SDL's, holding
+// the picture at 1:1 with black bars that give them the window's shape, scaled
+// to the whole window by the compositor (wp_viewporter). Without the
+// viewporter our own scaler fits the picture into window-sized buffers. Only
+// the tiles that changed are copied in and reported as damage.
 // Frame callbacks are the vertical blank; a hidden surface gets none, so a
 // wait never lasts longer than kMaxWaitMs. A connection to the compositor that
 // breaks ends the program with one line on stderr and status 1.

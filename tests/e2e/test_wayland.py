@@ -1,5 +1,6 @@
 """The saver on a Wayland desktop (sway, headless, 1024x768): natively, and as
 an X client of the compositor's Xwayland. The same cases for both paths."""
+import os
 import signal
 import subprocess
 import time
@@ -11,6 +12,14 @@ from xharness import CAPTION, Saver, alive, descendants, wait_until
 
 LOST = {"x11": "zorvane: lost the connection to the X server\n",
         "wayland": "zorvane: lost the connection to the Wayland compositor\n"}
+
+
+# Under the sanitizers: SDL's Wayland driver leaks a little of its own, known
+# by the stacks the slow unwinder finds (see lsan-wayland.supp).
+if "LSAN_OPTIONS" in os.environ:
+    os.environ["LSAN_OPTIONS"] = os.environ["LSAN_OPTIONS"].replace("lsan.supp",
+                                                                    "lsan-wayland.supp")
+    os.environ["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":fast_unwind_on_malloc=0"
 
 
 class WaylandDesktop:
