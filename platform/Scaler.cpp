@@ -281,6 +281,7 @@ void TPictureScaler::Scale(const SDL_Surface* picture, SDL_Surface* out,
   changed_.push_back({x0, y0, x1 - x0, y1 - y0});
 }
 
+#if defined(__SSE2__)
 // Two picture pixels to a target pixel at most, each way: in 16-bit lanes,
 // eight bytes (two pixels) an instruction. Rows are blended first (weights in
 // 256ths: a byte times 256 at most fills 16 bits), then each target pixel
@@ -289,7 +290,6 @@ void TPictureScaler::Scale(const SDL_Surface* picture, SDL_Surface* out,
 // 256th before rounding).
 void TPictureScaler::ScalePairs(const SDL_Surface* picture, SDL_Surface* out, int x0, int x1,
                                 int y0, int y1, SDL_Point outOrigin) {
-#if defined(__SSE2__)
   const int s0 = x_.pairFirst[x0];
   const int s1 = x_.pairFirst[x1 - 1] + 2;
   pairRow_.resize(static_cast<std::size_t>(s1 - s0) * 4 + 8);
@@ -330,10 +330,8 @@ void TPictureScaler::ScalePairs(const SDL_Surface* picture, SDL_Surface* out, in
       target[tx] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
     }
   }
-#else
-  (void)picture, (void)out, (void)x0, (void)x1, (void)y0, (void)y1, (void)outOrigin;
-#endif
 }
+#endif
 
 const std::vector<SDL_Rect>& TPictureScaler::Update(const SDL_Surface* picture,
                                                     SDL_Surface* target, const SDL_Rect& area,

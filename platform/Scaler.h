@@ -64,6 +64,7 @@ class TPictureScaler {
   void Changed(const SDL_Surface* picture, bool all);
   void Scale(const SDL_Surface* picture, SDL_Surface* out, const SDL_Rect& pictureRect,
              SDL_Point outOrigin);
+  // SSE2 only (every x86-64), and called only there.
   void ScalePairs(const SDL_Surface* picture, SDL_Surface* out, int x0, int x1, int y0, int y1,
                   SDL_Point outOrigin);
 

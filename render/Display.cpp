@@ -248,10 +248,9 @@ bool TDXDraw::ReadyToPut() {
       return false;
     }
   }
-  changed_.clear();
-  if (!surface_->Views(screen)) {
-    changed_ = scaler_.Update(surface_->Pixels(), screen, picture_, putAll_);
-  }
+  changed_ = surface_->Views(screen)
+                 ? nullptr
+                 : &scaler_.Update(surface_->Pixels(), screen, picture_, putAll_);
   return true;
 }
 
@@ -261,9 +260,9 @@ void TDXDraw::PutOnScreen() {
     putAll_ = false;
   } else if (surface_->Views(framebuffer_)) {
     SDL_UpdateWindowSurfaceRects(Owner()->Window(), &picture_, 1);
-  } else if (!changed_.empty()) {
-    SDL_UpdateWindowSurfaceRects(Owner()->Window(), changed_.data(),
-                                 static_cast<int>(changed_.size()));
+  } else if (changed_ != nullptr && !changed_->empty()) {
+    SDL_UpdateWindowSurfaceRects(Owner()->Window(), changed_->data(),
+                                 static_cast<int>(changed_->size()));
   }
 }
 

@@ -90,7 +90,7 @@ class TDXDraw : public TComponent {
   SDL_Rect picture_{0, 0, 0, 0};          // where the back buffer shows in it
   bool putAll_ = true;                    // the whole framebuffer goes out at the next put
   TPictureScaler scaler_;                 // where the picture is fitted, not in place
-  std::vector<SDL_Rect> changed_;         // what the scaler wrote for this put
+  const std::vector<SDL_Rect>* changed_ = nullptr;  // what the scaler wrote for this put
   std::unique_ptr<TVBlankClock> vblank_;  // while the display is taken with WaitVBlank
   std::unique_ptr<TPresenter> presenter_; // where frames go in buffers of our own (Wayland)
   TOutputCovers outputCovers_;            // the compositor's other outputs, black

@@ -61,14 +61,15 @@ class TWaylandPresenter final : public TPresenter {
   static void FrameDone(void* self, wl_callback* callback, std::uint32_t time);
 
  private:
-
+  void TearDown();
   void Dispatch(int timeoutMs);
-  TBuffer* FreeBuffer(int width, int height);
-  void DropBuffers();
-  void Fit(const SDL_Surface* picture, int width, int height, const SDL_Rect& area);
+  void LayOut(const SDL_Surface* picture, int windowWidth, int windowHeight);
+  TBuffer* FreeBuffer();
+  void DropBuffer(std::vector<std::unique_ptr<TBuffer>>::iterator buffer);
+  void Fit(const SDL_Surface* picture);
   void Fill(TBuffer& buffer);
 
-  SDL_Window* window_;
+  SDL_Window* sdlWindow_;
   wl_display* display_ = nullptr;
   wl_surface* surface_ = nullptr;  // SDL's
   wl_event_queue* queue_ = nullptr;
@@ -77,10 +78,14 @@ class TWaylandPresenter final : public TPresenter {
   wl_registry* registry_ = nullptr;
   wl_shm* shm_ = nullptr;
   wp_viewporter* viewporter_ = nullptr;
-  wp_viewport* viewport_ = nullptr;  // the compositor scales: buffers of the picture's size
-  SDL_Point destination_{0, 0};      // what the viewport was last told
-  wl_callback* frame_ = nullptr;  // outstanding until the compositor shows the frame
-  std::vector<TBuffer*> buffers_;
+  wp_viewport* viewport_ = nullptr;  // the compositor scales to the window
+  wl_callback* frame_ = nullptr;     // outstanding until the compositor shows the frame
+  std::vector<std::unique_ptr<TBuffer>> buffers_;
+  // For the window's size as last laid out: the buffers' size, and where the
+  // picture lies in them.
+  SDL_Point window_{0, 0};
+  SDL_Point bufferSize_{0, 0};
+  SDL_Rect area_{0, 0, 0, 0};
   // What the buffers show (the picture where the compositor scales, else the
   // picture fitted to the window), kept between frames: only what changed is
   // scaled again, copied into a buffer and shown to the compositor as damage.
@@ -94,7 +99,7 @@ constexpr wl_buffer_listener kBufferListener{TWaylandPresenter::Released};
 constexpr wl_callback_listener kFrameListener{TWaylandPresenter::FrameDone};
 constexpr int kMostBuffers = 4;  // two normally: the shown one and the next
 
-TWaylandPresenter::TWaylandPresenter(SDL_Window* window) : window_(window) {
+TWaylandPresenter::TWaylandPresenter(SDL_Window* window) : sdlWindow_(window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) {
@@ -102,27 +107,34 @@ TWaylandPresenter::TWaylandPresenter(SDL_Window* window) : window_(window) {
   }
   display_ = info.info.wl.display;
   surface_ = info.info.wl.surface;
-  queue_ = wl_display_create_queue(display_);
-  displayOnQueue_ = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
-  surfaceOnQueue_ = static_cast<wl_surface*>(wl_proxy_create_wrapper(surface_));
-  if (queue_ == nullptr || displayOnQueue_ == nullptr || surfaceOnQueue_ == nullptr) {
-    throw EPlatformError("cannot make an event queue beside SDL's");
+  try {
+    queue_ = wl_display_create_queue(display_);
+    displayOnQueue_ = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
+    surfaceOnQueue_ = static_cast<wl_surface*>(wl_proxy_create_wrapper(surface_));
+    if (queue_ == nullptr || displayOnQueue_ == nullptr || surfaceOnQueue_ == nullptr) {
+      throw EPlatformError("cannot make an event queue beside SDL's");
+    }
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(displayOnQueue_), queue_);
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(surfaceOnQueue_), queue_);
+    registry_ = wl_display_get_registry(displayOnQueue_);
+    wl_registry_add_listener(registry_, &kRegistryListener, this);
+    if (wl_display_roundtrip_queue(display_, queue_) < 0) LostCompositor();
+    if (shm_ == nullptr) throw EPlatformError("the compositor offers no shared-memory buffers");
+    if (viewporter_ != nullptr) viewport_ = wp_viewporter_get_viewport(viewporter_, surface_);
+  } catch (...) {
+    TearDown();
+    throw;
   }
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(displayOnQueue_), queue_);
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(surfaceOnQueue_), queue_);
-  registry_ = wl_display_get_registry(displayOnQueue_);
-  wl_registry_add_listener(registry_, &kRegistryListener, this);
-  if (wl_display_roundtrip_queue(display_, queue_) < 0) LostCompositor();
-  if (shm_ == nullptr) throw EPlatformError("the compositor offers no shared-memory buffers");
-  if (viewporter_ != nullptr) viewport_ = wp_viewporter_get_viewport(viewporter_, surface_);
 }
 
-TWaylandPresenter::~TWaylandPresenter() {
+TWaylandPresenter::~TWaylandPresenter() { TearDown(); }
+
+void TWaylandPresenter::TearDown() {
   // Everything of ours on the surface goes before SDL destroys it: a request
   // about a destroyed surface is a protocol error that ends the client.
   if (frame_ != nullptr) wl_callback_destroy(frame_);
   if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
-  DropBuffers();
+  while (!buffers_.empty()) DropBuffer(buffers_.begin());
   SDL_FreeSurface(fitted_);
   if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
   if (shm_ != nullptr) wl_shm_destroy(shm_);
@@ -187,26 +199,33 @@ void TWaylandPresenter::WaitForNext() {
   }
 }
 
-TBuffer* TWaylandPresenter::FreeBuffer(int width, int height) {
-  for (TBuffer* buffer : buffers_) {
-    if (!buffer->busy && buffer->width == width && buffer->height == height) return buffer;
+// A buffer the compositor does not hold, of the size laid out; a new one only
+// when the releases that came meanwhile leave none.
+TBuffer* TWaylandPresenter::FreeBuffer() {
+  const auto free = [this] {
+    return std::find_if(buffers_.begin(), buffers_.end(), [this](const auto& b) {
+      return !b->busy && b->width == bufferSize_.x && b->height == bufferSize_.y;
+    });
+  };
+  auto found = free();
+  if (found == buffers_.end()) {
+    Dispatch(0);
+    found = free();
   }
+  if (found != buffers_.end()) return found->get();
   if (static_cast<int>(buffers_.size()) >= kMostBuffers) {
     // All taken, or of a size the window had before: the oldest of another
     // size goes; otherwise the frame waits.
-    const auto stale = std::find_if(buffers_.begin(), buffers_.end(), [&](const TBuffer* b) {
-      return b->width != width || b->height != height;
+    const auto stale = std::find_if(buffers_.begin(), buffers_.end(), [this](const auto& b) {
+      return b->width != bufferSize_.x || b->height != bufferSize_.y;
     });
     if (stale == buffers_.end()) return nullptr;
-    wl_buffer_destroy((*stale)->buffer);
-    munmap((*stale)->memory, (*stale)->size);
-    delete *stale;
-    buffers_.erase(stale);
+    DropBuffer(stale);
   }
   auto buffer = std::make_unique<TBuffer>();
-  buffer->width = width;
-  buffer->height = height;
-  buffer->size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  buffer->width = bufferSize_.x;
+  buffer->height = bufferSize_.y;
+  buffer->size = static_cast<std::size_t>(buffer->width) * static_cast<std::size_t>(buffer->height) * 4;
   const int fd = memfd_create("zorvane-frame", MFD_CLOEXEC);
   if (fd < 0 || ftruncate(fd, static_cast<off_t>(buffer->size)) != 0) {
     if (fd >= 0) close(fd);
@@ -218,46 +237,44 @@ TBuffer* TWaylandPresenter::FreeBuffer(int width, int height) {
     throw EPlatformError(std::string("cannot map a frame buffer: ") + std::strerror(errno));
   }
   wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<std::int32_t>(buffer->size));
-  buffer->buffer =
-      wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
+  buffer->buffer = wl_shm_pool_create_buffer(pool, 0, buffer->width, buffer->height,
+                                             buffer->width * 4, WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   close(fd);
   wl_buffer_add_listener(buffer->buffer, &kBufferListener, buffer.get());
-  buffer->stale.assign(1, SDL_Rect{0, 0, width, height});
-  buffers_.push_back(buffer.release());
-  return buffers_.back();
+  buffer->stale.assign(1, SDL_Rect{0, 0, buffer->width, buffer->height});
+  buffers_.push_back(std::move(buffer));
+  return buffers_.back().get();
 }
 
-void TWaylandPresenter::DropBuffers() {
-  for (TBuffer* buffer : buffers_) {
-    wl_buffer_destroy(buffer->buffer);
-    munmap(buffer->memory, buffer->size);
-    delete buffer;
-  }
-  buffers_.clear();
+void TWaylandPresenter::DropBuffer(std::vector<std::unique_ptr<TBuffer>>::iterator buffer) {
+  wl_buffer_destroy((*buffer)->buffer);
+  munmap((*buffer)->memory, (*buffer)->size);
+  buffers_.erase(buffer);
 }
 
 // Scales (or, where the compositor scales, copies) what changed into what the
 // buffers show, and notes it as stale in every buffer. A new size starts over:
 // all black, all scaled, all stale.
-void TWaylandPresenter::Fit(const SDL_Surface* picture, int windowWidth, int windowHeight,
-                            const SDL_Rect& area) {
-  const bool resized = fitted_ == nullptr || fitted_->w != windowWidth || fitted_->h != windowHeight;
+void TWaylandPresenter::Fit(const SDL_Surface* picture) {
+  const int width = bufferSize_.x;  // fitted_ is what the buffers show
+  const int height = bufferSize_.y;
+  const bool resized = fitted_ == nullptr || fitted_->w != width || fitted_->h != height;
   if (resized) {
     SDL_FreeSurface(fitted_);
-    fitted_ = SDL_CreateRGBSurfaceWithFormat(0, windowWidth, windowHeight, 32,
+    fitted_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32,
                                              SDL_PIXELFORMAT_XRGB8888);
     if (fitted_ == nullptr) throw EPlatformError(SDL_GetError());
     SDL_FillRect(fitted_, nullptr, 0);  // the bars
   }
-  const std::vector<SDL_Rect>& changed = scaler_.Update(picture, fitted_, area, resized);
+  const std::vector<SDL_Rect>& changed = scaler_.Update(picture, fitted_, area_, resized);
   constexpr std::size_t kMostStale = 256;  // then the whole window is copied: as cheap
-  for (TBuffer* buffer : buffers_) {
+  for (const auto& buffer : buffers_) {
     if (resized) buffer->stale.clear();
     if (buffer->stale.size() + changed.size() > kMostStale) {
-      buffer->stale.assign(1, SDL_Rect{0, 0, windowWidth, windowHeight});
-    } else if (!(buffer->stale.size() == 1 && buffer->stale[0].w == windowWidth &&
-                 buffer->stale[0].h == windowHeight)) {
+      buffer->stale.assign(1, SDL_Rect{0, 0, width, height});
+    } else if (!(buffer->stale.size() == 1 && buffer->stale[0].w == width &&
+                 buffer->stale[0].h == height)) {
       buffer->stale.insert(buffer->stale.end(), changed.begin(), changed.end());
     }
   }
@@ -287,40 +304,43 @@ void TWaylandPresenter::Fill(TBuffer& buffer) {
   buffer.stale.clear();
 }
 
+// Where the picture goes in buffers of which size, for a window of this size.
+void TWaylandPresenter::LayOut(const SDL_Surface* picture, int windowWidth, int windowHeight) {
+  window_ = {windowWidth, windowHeight};
+  area_ = TPictureScaler::Fit(picture->w, picture->h, windowWidth, windowHeight);
+  bufferSize_ = window_;
+  if (viewport_ == nullptr) return;  // our own scaler fills buffers of the window's size
+  // The buffers hold the picture at 1:1 with black bars that give them the
+  // window's shape, and the compositor scales them to the whole window. (A
+  // surface smaller than the output would leave the bars to the compositor,
+  // and its cursor would show over them.) The bars' share of a pixel is cut
+  // off by the viewport's source, exactly enough to keep the scale the fitted
+  // picture's.
+  const double sourceWidth = static_cast<double>(windowWidth) * picture->w / area_.w;
+  const double sourceHeight = static_cast<double>(windowHeight) * picture->h / area_.h;
+  const int left = static_cast<int>(std::ceil((sourceWidth - picture->w) / 2));
+  const int top = static_cast<int>(std::ceil((sourceHeight - picture->h) / 2));
+  const double sourceX = left - (sourceWidth - picture->w) / 2;
+  const double sourceY = top - (sourceHeight - picture->h) / 2;
+  wp_viewport_set_source(viewport_, wl_fixed_from_double(sourceX), wl_fixed_from_double(sourceY),
+                         wl_fixed_from_double(sourceWidth), wl_fixed_from_double(sourceHeight));
+  wp_viewport_set_destination(viewport_, windowWidth, windowHeight);
+  // Room for the source however its fractions round.
+  bufferSize_ = {static_cast<int>(std::ceil(sourceX + sourceWidth + 1.0 / 128)),
+                 static_cast<int>(std::ceil(sourceY + sourceHeight + 1.0 / 128))};
+  area_ = {left, top, picture->w, picture->h};
+}
+
 void TWaylandPresenter::Present(const SDL_Surface* picture) {
   int windowWidth = 0;
   int windowHeight = 0;
-  SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  SDL_GetWindowSize(sdlWindow_, &windowWidth, &windowHeight);
   if (windowWidth <= 0 || windowHeight <= 0) return;  // not configured yet
-  Dispatch(0);  // the releases that came meanwhile
-  SDL_Rect area = TPictureScaler::Fit(picture->w, picture->h, windowWidth, windowHeight);
-  if (viewport_ != nullptr) {
-    // The buffers hold the picture at 1:1 with black bars that give them the
-    // window's shape, and the compositor scales them to the whole window. (A
-    // surface smaller than the output would leave the bars to the compositor,
-    // and its cursor would show over them.) The bars' share of a pixel is
-    // cut off by the viewport's source, exactly enough to keep the scale the
-    // fitted picture's.
-    const double sourceWidth = static_cast<double>(windowWidth) * picture->w / area.w;
-    const double sourceHeight = static_cast<double>(windowHeight) * picture->h / area.h;
-    const int left = static_cast<int>(std::ceil((sourceWidth - picture->w) / 2));
-    const int top = static_cast<int>(std::ceil((sourceHeight - picture->h) / 2));
-    const double sourceX = left - (sourceWidth - picture->w) / 2;
-    const double sourceY = top - (sourceHeight - picture->h) / 2;
-    if (windowWidth != destination_.x || windowHeight != destination_.y) {
-      wp_viewport_set_source(viewport_, wl_fixed_from_double(sourceX),
-                             wl_fixed_from_double(sourceY), wl_fixed_from_double(sourceWidth),
-                             wl_fixed_from_double(sourceHeight));
-      wp_viewport_set_destination(viewport_, windowWidth, windowHeight);
-      destination_ = {windowWidth, windowHeight};
-    }
-    // Room for the source however its fractions round.
-    windowWidth = static_cast<int>(std::ceil(sourceX + sourceWidth + 1.0 / 128));
-    windowHeight = static_cast<int>(std::ceil(sourceY + sourceHeight + 1.0 / 128));
-    area = {left, top, picture->w, picture->h};
+  if (windowWidth != window_.x || windowHeight != window_.y) {
+    LayOut(picture, windowWidth, windowHeight);
   }
-  Fit(picture, windowWidth, windowHeight, area);
-  TBuffer* buffer = FreeBuffer(windowWidth, windowHeight);
+  Fit(picture);
+  TBuffer* buffer = FreeBuffer();
   if (buffer == nullptr) return;  // the compositor holds every one: this frame is skipped
   Fill(*buffer);
   wl_surface_attach(surface_, buffer->buffer, 0, 0);

@@ -31,6 +31,10 @@ def _ball(c):
     return k if c[k] > 120 and sum(c) - c[k] < 60 else None
 
 
+def _credit_ink(c):
+    return c[0] > 120 and c[1] < 60 and c[2] < 60
+
+
 def _grey(c):
     return c[0] == c[1] == c[2]
 
@@ -121,10 +125,8 @@ def picture_problems(shot, area):
     balls = _balls(shot, area, max(2, w // 200))
     if balls != 10:
         problems.append("%d balls" % balls)
-    credit = [(x, y) for y in range(y0 + h * 92 // 100, y0 + h)
-              for x in range(x0 + w * 3 // 4, x0 + w, 2)
-              if (lambda c: c[0] > 120 and c[1] < 60 and c[2] < 60)(shot.pixel(x, y))]
-    if not credit:
+    if not any(_credit_ink(shot.pixel(x, y)) for y in range(y0 + h * 92 // 100, y0 + h)
+               for x in range(x0 + w * 3 // 4, x0 + w, 2)):
         problems.append("no credit")
     return problems
 

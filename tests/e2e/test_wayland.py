@@ -141,9 +141,12 @@ class WaylandDesktop:
 
                     def shoot():
                         last = own.raw_screen(shown)
-                        return PpmShot(wait_until(
-                            lambda: (lambda now: now if now != last else None)(
-                                own.raw_screen(shown)), 5, "a new frame on " + shown))
+
+                        def new_frame():
+                            now = own.raw_screen(shown)
+                            return now if now != last else None
+
+                        return PpmShot(wait_until(new_frame, 5, "a new frame on " + shown))
 
                     self.assertEqual(wait_for_fitted_picture(shoot, (1024, 768)), [])
                     if self.driver == "wayland" and other == "HEADLESS-2":
