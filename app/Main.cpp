@@ -39,6 +39,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenStandardStreams();
   const int watchdogStatus = RunAsModeWatchdog();
   if (watchdogStatus >= 0) return watchdogStatus;
   // The first thing anyone types; it must never change the screen's mode.

@@ -190,7 +190,6 @@ int TApplication::Finish() {
   // SDL_Quit destroys every window SDL knows, and unmaps each first: the host's
   // window too. The process ends next, which frees the rest.
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && HostWindow == 0) {
-    QuietenShutdown();
     SDL_Quit();
   }
   return ExitCode;

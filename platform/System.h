@@ -2,16 +2,22 @@
 // implementation a system, chosen by the build (x11/System.cpp,
 // windows/System.cpp).
 //
+//   OpenStandardStreams()  first of all: descriptors 0 to 2 are valid
 //   VideoDriver()          which of SDL's video drivers to run on
 //   PrepareSystem()        before SDL opens the display (error handlers)
 //   WatchEndingSignals()   once SDL is up: the ways a session ends the program
-//                          arrive as SDL's quit request
+//                          arrive as SDL's quit request; the window system's
+//                          errors stay ours
 //   ShowSystemErrorBox()   the modal error box, which any ending request closes
 //   HostWindowWentAway()   the host's window (HostWindow.h) is gone: time to end
-//   QuietenShutdown()      just before SDL quits: errors then are no faults
 #pragma once
 
 struct SDL_Window;
+
+// A program started with stdin, stdout or stderr closed would hand out those
+// numbers to the first descriptors it opens (the display's socket), and a line
+// for stderr would go there. Closed ones are opened on the null device.
+void OpenStandardStreams();
 
 // The SDL video driver to run on: the one SDL_VIDEODRIVER names, where it
 // names one and the system has no reason to refuse it, else the system's own.
@@ -22,4 +28,3 @@ void WatchEndingSignals();
 // `keep` is a child process that must outlive the box (the mode watchdog), 0 for none.
 void ShowSystemErrorBox(const char* title, const char* text, SDL_Window* parent, int keep);
 bool HostWindowWentAway();
-void QuietenShutdown();

@@ -283,6 +283,14 @@ bool TDXDraw::HandleEvent(const SDL_Event& event) {
   if (event.type == SDL_WINDOWEVENT && covers_.Origin(event.window.windowID, cover)) {
     return true;  // black by the server's own hand; their focus comes and goes with ours
   }
+  if (event.type == SDL_WINDOWEVENT && holding_ && event.window.event == SDL_WINDOWEVENT_HIDDEN) {
+    // Unmapped (or destroyed) by the window manager or another program while
+    // it covered the screen: nothing of it shows and nothing reaches it any
+    // more. A saver must never run unseen; it ends as if woken, and the
+    // desktop's mode comes back on the way out.
+    Application.Terminate();
+    return true;
+  }
   if (event.type == SDL_WINDOWEVENT && holding_ &&
       (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
        event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)) {

@@ -13,10 +13,10 @@ picture = os.path.abspath(sys.argv[2])
 with xharness.XServer() as server:
     server.xdotool("mousemove", "0", "0")
     with xharness.Saver(server) as saver:
-        saver.wait_full_screen()
+        saver.wait_armed()
         time.sleep(5)  # let it animate for a while, as a person would watch it
         server.screenshot().write_png(picture)
-        server.xdotool("key", "space")
+        saver.press_until_ended("space", 10, interval=0.2)
         status = saver.wait_exit()
     mode = server.mode()
 

@@ -10,6 +10,9 @@ const char* VideoDriver() {
   return named != nullptr && named[0] != '\0' ? named : "windows";
 }
 
+// A GUI program has no standard streams to speak of, and nothing it opens takes their place.
+void OpenStandardStreams() {}
+
 void PrepareSystem() {}
 
 void WatchEndingSignals() {}
@@ -19,5 +22,3 @@ void ShowSystemErrorBox(const char* title, const char* text, SDL_Window* parent,
 }
 
 bool HostWindowWentAway() { return false; }
-
-void QuietenShutdown() {}

@@ -26,10 +26,14 @@ std::string SocketName() {
   return name.empty() || name == "." || name == ".." ? "wayland-0" : name;
 }
 
-bool ClaimSessionLock() {
+// `alone`: the lock is the only check there is (a native Wayland saver); an X
+// saver has its selection besides, and says nothing of a lock it cannot take.
+bool ClaimSessionLock(bool alone) {
   const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
   if (runtime == nullptr || runtime[0] != '/') {
-    std::fputs("zorvane: XDG_RUNTIME_DIR is not set: not checking for another saver\n", stderr);
+    if (alone) {
+      std::fputs("zorvane: XDG_RUNTIME_DIR is not set: not checking for another saver\n", stderr);
+    }
     return true;
   }
   const std::string path = std::string(runtime) + "/zorvane-" + SocketName() + ".lock";
@@ -37,8 +41,10 @@ bool ClaimSessionLock() {
   // link someone put there.
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
-    std::fprintf(stderr, "zorvane: cannot open %s (%s): not checking for another saver\n",
-                 path.c_str(), std::strerror(errno));
+    if (alone) {
+      std::fprintf(stderr, "zorvane: cannot open %s (%s): not checking for another saver\n",
+                   path.c_str(), std::strerror(errno));
+    }
     return true;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -50,7 +56,11 @@ bool ClaimSessionLock() {
 }  // namespace
 
 bool ClaimDisplaySelection(const char* name) {
-  if (FramesInOwnBuffers()) return ClaimSessionLock();
+  if (FramesInOwnBuffers()) return ClaimSessionLock(true);
+  // On a Wayland session a saver may run natively or through Xwayland: both
+  // take the session's lock, so each sees the other.
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && wayland[0] != '\0' && !ClaimSessionLock(false)) return false;
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return true;
   const int screen = DefaultScreen(display);

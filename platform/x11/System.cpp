@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
@@ -30,23 +31,24 @@ const char* VideoDriver() {
 
 namespace {
 
-// Xlib's own handler prints an X error and ends the process with status 1.
-// Ours lets the error box and the shutdown ignore errors (see there). Installed
-// before SDL's, which chains to it and puts it back when SDL quits.
-XErrorHandler XlibDefaultError = nullptr;
-bool IgnoringXErrors = false;
-
 // A host destroys its window when it is done with it, often just after its
 // SIGTERM and before we have stopped drawing: that is the end, not a fault.
 std::atomic<bool> HostWindowGone{false};
 
-int OnXError(Display* display, XErrorEvent* error) {
+// Every X error comes here, before SDL is up and again once it is, in place of
+// SDL's own handler: that one puts the desktop's modes back from inside the
+// handler, and its requests then wait for ever on Xlib's lock with the screen
+// at 800 x 600. Xlib's own would end the program with the mode switched. Ours
+// calls nothing of Xlib and ends nothing. An error is another program's doing
+// or a race with it (a window that went between two requests of ours, a grab
+// on a window just unmapped); the loop sees its effects as events: our window
+// taken away arrives as its unmapping, the host's window gone is noted here.
+// SDL's box process, a fork sharing the connection, gets the same treatment.
+int OnXError(Display* /*display*/, XErrorEvent* error) {
   if (Application.HostWindow != 0 && error->resourceid == Application.HostWindow) {
     HostWindowGone = true;
-    return 0;
   }
-  if (IgnoringXErrors || XlibDefaultError == nullptr) return 0;
-  return XlibDefaultError(display, error);
+  return 0;
 }
 
 // SDL shows its box on X from a process of its own and waits for it, ignoring
@@ -138,21 +140,15 @@ void InBoxProcess() {
   if (getppid() != SaverPid || EndingSignalSeen != 0) _exit(1);
 }
 
-// SDL's box process is a fork of this one, sharing its X connection and its
-// Xlib error handlers. An X error there (the box may refer to a window that just
-// went) would exit() with this program's static destructors, and our own window
-// and connection would go with it: while the box is up, X errors are ignored.
 // The grabs are let go first, or the box could get neither keys nor clicks.
 void ShowBox(const char* title, const char* text, SDL_Window* parent, pid_t keep) {
   if (EndingSignalSeen != 0) return;  // the program is ending: no box to wait on
   KeepAlive = keep;
-  IgnoringXErrors = true;
   const bool grabbed = InputHeld();
   ReleaseInput();
   BoxUp = 1;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, parent);
   BoxUp = 0;
-  IgnoringXErrors = false;
   if (grabbed && EndingSignalSeen == 0) HoldInput();
 }
 
@@ -171,9 +167,18 @@ void OnBrokenPipe(int number, siginfo_t* info, void* /*context*/) {
 
 }  // namespace
 
+void OpenStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number: this one, as those below it are open.
+    const int null = open("/dev/null", O_RDWR);
+    if (null > 2) close(null);
+  }
+}
+
 void PrepareSystem() {
   SaverPid = getpid();
-  XlibDefaultError = XSetErrorHandler(OnXError);
+  XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnLostConnection);
   struct sigaction pipe {};
   pipe.sa_sigaction = OnBrokenPipe;
@@ -188,6 +193,7 @@ void WatchEndingSignals() {
   // saver's mode: pass it on as SIGTERM so the normal shutdown runs.
   std::signal(SIGHUP, [](int) { std::raise(SIGTERM); });
   WatchSignals();
+  XSetErrorHandler(OnXError);  // in place of SDL's, set while it opened the display
 }
 
 void ShowSystemErrorBox(const char* title, const char* text, SDL_Window* parent, int keep) {
@@ -195,9 +201,3 @@ void ShowSystemErrorBox(const char* title, const char* text, SDL_Window* parent,
 }
 
 bool HostWindowWentAway() { return HostWindowGone; }
-
-// SDL wakes its event wait with an event sent to the window over a second
-// connection, which the server may take after the window is gone; closing that
-// connection then reads a BadWindow, and Xlib would turn a clean shutdown into
-// status 1.
-void QuietenShutdown() { IgnoringXErrors = true; }

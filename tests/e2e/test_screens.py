@@ -4,7 +4,7 @@ import subprocess
 import unittest
 
 from picture import wait_for_fitted_picture
-from xharness import CAPTION, Saver, ServerTestCase, stop_process, wait_until
+from xharness import ARMING_CHANGES, CAPTION, Saver, ServerTestCase, stop_process, wait_until
 
 BLACK = (0, 0, 0)
 
@@ -121,7 +121,7 @@ class TwoMonitorsTest(ServerTestCase):
         saver = Saver(self.x)
         wait_until(lambda: self.x.monitors()[0][:2] == (800, 600) or not saver.running(), 10,
                    "the switch to 800x600")
-        saver.wait_frames(12)
+        saver.wait_frames(ARMING_CHANGES)
         return saver
 
     def test_the_second_monitor_is_black_while_it_runs_and_the_desktop_comes_back(self):

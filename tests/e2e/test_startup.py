@@ -1,9 +1,15 @@
 """The saver from the outside: run modes, the picture, the screen mode, signals."""
+import os
 import signal
+import subprocess
+import sys
+import tempfile
 import time
 import unittest
 
 from xharness import ZORVANE, Saver, ServerTestCase, wait_until
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 GRID = (40, 40, 40)
 BLACK = (0, 0, 0)
@@ -101,6 +107,55 @@ class StartupTest(ServerTestCase):
                 self.assertLess(time.monotonic() - started, 2.5)
                 self.assertEqual(modes - {None}, {(1024, 768)})
                 self.assert_desktop_mode_back()
+
+    def test_a_saver_started_with_its_standard_descriptors_closed_behaves(self):
+        # The X connection must not become descriptor 0, 1 or 2: a line meant
+        # for stderr would go into the X socket and hang the saver.
+        closed = dict(stdin=None, stdout=None, stderr=None,
+                      preexec_fn=lambda: [os.close(fd) for fd in (0, 1, 2)])
+        with Saver(self.x) as first:
+            first.wait_armed()
+            second = subprocess.Popen([ZORVANE], env=self.x.env, **closed)
+            try:
+                self.assertEqual(second.wait(5), 0)
+            finally:
+                if second.poll() is None:
+                    second.kill()
+                    second.wait()
+            self.assertTrue(first.running())
+            first.wait_frames(2)
+            first.signal(signal.SIGTERM)
+            self.assertEqual(first.wait_exit(), 0)
+        first = subprocess.Popen([ZORVANE], env=self.x.env, **closed)
+        try:
+            wait_until(lambda: self.x.mode() == (800, 600), 10, "the switch to 800x600")
+            ended = lambda: self.x.xdotool("key", "space") or first.poll() is not None
+            wait_until(ended, 15, "a key to end the saver", interval=0.1)
+            self.assertEqual(first.returncode, 0)
+        finally:
+            if first.poll() is None:
+                first.kill()
+                first.wait()
+        wait_until(lambda: self.x.mode() == (1024, 768), 2, "the desktop mode")
+
+
+class HeadlessRunTest(unittest.TestCase):
+    """What scripts/run does on a machine without a display: the real saver on
+    a private X server, a screenshot, a key press, the mode back."""
+
+    def test_runs_on_a_private_server_saves_the_picture_and_ends(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env["PATH"] = "/usr/bin:/bin"  # the saver is found by the path given, not looked up
+        with tempfile.TemporaryDirectory() as folder:
+            picture = os.path.join(folder, "screenshot.png")
+            result = subprocess.run(
+                [sys.executable, os.path.join(ROOT, "scripts", "headless-demo.py"),
+                 os.path.relpath(ZORVANE, folder), picture],
+                cwd=folder, env=env, capture_output=True, timeout=120)
+            self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+            self.assertIn(b"desktop mode 1024x768 restored", result.stdout)
+            with open(picture, "rb") as f:
+                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
 
 
 if __name__ == "__main__":

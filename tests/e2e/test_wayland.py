@@ -83,6 +83,10 @@ class WaylandDesktop:
             self.wait_armed(saver)
             helpers = descendants(saver.process.pid)
             self.sway.type("-M", "shift", "-m", "shift")
+            # No frames to wait for: the seat's only keyboard is wtype's, and
+            # its going takes the focus (and so the frames) with it. A Shift
+            # that ended the saver would have done so by now; a slow machine
+            # can only let this pass, never fail it.
             time.sleep(0.3)
             self.assertTrue(saver.running(), "Shift alone ended the saver")
             self.sway.type("a")
@@ -106,6 +110,20 @@ class WaylandDesktop:
                 self.assertEqual(second.stderr(),
                                  "zorvane: a saver is already running on this display\n")
             self.assertTrue(first.running())
+            first.signal(signal.SIGTERM)
+            self.assertEqual(first.wait_exit(), 0)
+
+    def test_a_saver_on_the_other_path_says_so_and_leaves_the_first(self):
+        # Natively and through Xwayland, one session: one saver, whichever came first.
+        other = {"x11": {}, "wayland": {"SDL_VIDEODRIVER": "x11"}}[self.driver]
+        with self.saver() as first:
+            self.wait_armed(first)
+            with Saver(self.sway, env=other) as second:
+                self.assertEqual(second.wait_exit(), 0)
+                self.assertEqual(second.stderr(),
+                                 "zorvane: a saver is already running on this display\n")
+            self.assertTrue(first.running())
+            first.wait_frames(2)
             first.signal(signal.SIGTERM)
             self.assertEqual(first.wait_exit(), 0)
 

@@ -6,7 +6,7 @@ import subprocess
 import time
 import unittest
 
-from xharness import Saver, ServerTestCase, message_box, wait_until
+from xharness import ARMING_CHANGES, Saver, ServerTestCase, message_box, wait_until
 
 SCR = os.environ.get("ZORVANE_SCR", "zorvane.scr")
 GRID = (40, 40, 40)
@@ -42,7 +42,7 @@ class WindowsSaverTest(ServerTestCase):
     def armed(self, *args):
         saver = self.scr(*args)
         saver.wait_full_screen(WINE_START)
-        saver.wait_frames(12)
+        saver.wait_frames(ARMING_CHANGES)
         return saver
 
     def assert_picture(self, saver):

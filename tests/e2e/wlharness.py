@@ -35,6 +35,7 @@ class PpmShot:
             raise AssertionError("not an 8-bit PPM from grim")
         self.width, self.height = map(int, size.split())
         self._pixels = pixels
+        self.pixel_bytes = pixels
 
     def pixel(self, x, y):
         i = (y * self.width + x) * 3
@@ -129,6 +130,10 @@ class Sway:
 
     def screenshot(self, output="HEADLESS-1"):
         return PpmShot(self.raw_screen(output))
+
+    def picture(self, output="HEADLESS-1"):
+        """The output's pixels alone (grim's PPM header is the same every time)."""
+        return self.screenshot(output).pixel_bytes
 
     def type(self, *args):
         """wtype, after a pause that lets the saver bind the new keyboard."""

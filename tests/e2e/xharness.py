@@ -23,6 +23,7 @@ FRAME_COUNTER = os.environ.get("FRAME_COUNTER", "frame-counter")
 HOST_WINDOW = os.environ.get("HOST_WINDOW", "host-window")
 CURSOR_SHOWN = os.environ.get("CURSOR_SHOWN", "cursor-shown")
 CAPTION = "Zorvane Screensaver"
+ARMING_CHANGES = 14  # see Saver.wait_armed
 
 # A 1024x768 desktop; the 800x600 mode is offered only when asked for.
 _XORG_CONF = """\
@@ -156,6 +157,7 @@ class Screenshot:
         self._masks = header[14:17]
         colours = header[19]
         self._pixels = data[header_size + 12 * colours:]
+        self.pixel_bytes = self._pixels  # the picture alone: no header, no colour map
         if self._bits_per_pixel not in (24, 32):
             raise AssertionError("expected 24 or 32 bits a pixel, got %d" % self._bits_per_pixel)
         self._bytes = self._bits_per_pixel // 8
@@ -288,6 +290,11 @@ class XServer:
     def screenshot(self):
         return Screenshot(self.raw_screen())
 
+    def picture(self):
+        """The screen's pixels alone. xwd's header is no part of the picture: its
+        colour map can differ between two reads of the same screen."""
+        return self.screenshot().pixel_bytes
+
     def xdotool(self, *args):
         self.run("xdotool", *args)
 
@@ -316,8 +323,11 @@ class XServer:
 class Saver:
     """The real saver binary on an XServer."""
 
-    def __init__(self, server, *args, env=None, command=(ZORVANE,)):
+    def __init__(self, server, *args, env=None, command=None):
         self.server = server
+        # Looked up now, not when this module was read: a caller may point
+        # ZORVANE at another binary after importing the harness.
+        command = command if command is not None else (ZORVANE,)
         self.stderr_path = os.path.join(server.dir, "saver-%d.err" % time.monotonic_ns())
         self._stderr = open(self.stderr_path, "wb")
         self.process = subprocess.Popen([*command, *args], env=dict(server.env, **(env or {})),
@@ -361,9 +371,11 @@ class Saver:
             raise AssertionError("the saver ended early: " + self.stderr())
 
     def wait_frames(self, count, timeout=15):
-        """Waits until the picture has changed `count` times: at least that many frames ran."""
+        """Waits until the picture has changed `count` times: at least that many
+        frames ran. A change to an all-black screen is not counted: every frame
+        has the grid, and black is what shows while the screen is being taken."""
         changes = 0
-        last = hashlib.sha1(self.server.raw_screen()).digest()
+        last = hashlib.sha1(self.server.picture()).digest()
         deadline = time.monotonic() + timeout
         while changes < count:
             if not self.running():
@@ -371,10 +383,12 @@ class Saver:
                                      % (self.process.returncode, self.stderr()))
             if time.monotonic() > deadline:
                 raise AssertionError("only %d of %d frames seen" % (changes, count))
-            current = hashlib.sha1(self.server.raw_screen()).digest()
+            picture = self.server.picture()
+            current = hashlib.sha1(picture).digest()
             if current != last:
-                changes += 1
                 last = current
+                if picture.strip(b"\0"):
+                    changes += 1
 
     def window(self):
         """The saver's own window (not an error box), once it has one."""
@@ -392,9 +406,12 @@ class Saver:
         wait_until(ended, timeout, key + " to end the saver", interval=interval)
 
     def wait_armed(self):
-        """Well past the tenth frame: the exit is armed."""
+        """Past the tenth frame: the exit is armed. Fourteen changes of the
+        picture from the switch on: up to three may be the desktop giving way to
+        the saver's windows (the mode's own, a cover on another monitor), the
+        rest are frames, with one to spare."""
         self.wait_full_screen()
-        self.wait_frames(12)
+        self.wait_frames(ARMING_CHANGES)
 
 
 def message_box(server):
