@@ -6,7 +6,7 @@
 //   taking the display:  covers.Cover(MonitorAreas(window), shown); WatchMonitors(window)
 //   between frames:      MonitorsChanged(): another client switched a mode, or a
 //                        monitor came or went; look again
-//                        SomethingCameOnTop(): raise ours again
+//                        StackingChanged(): covers.KeepOnTop(window)
 //   giving it back:      covers.Uncover(); StopWatchingMonitors()
 //
 // A screen saver covers every screen: the other monitors keep their modes and
@@ -39,9 +39,9 @@ void PlaceWindow(SDL_Window* window, const SDL_Rect& area);
 void WatchMonitors(SDL_Window* window);
 // True once after each change of the screen's configuration.
 bool MonitorsChanged();
-// True once after another client's window came up over the screen (mapped, or
-// a pop-up raised), which would show above the saver's.
-bool SomethingCameOnTop();
+// True once after a window was mapped or restacked at the top level: another
+// client's may now lie above the saver's.
+bool StackingChanged();
 void StopWatchingMonitors();
 
 class TMonitorCovers {
@@ -57,8 +57,10 @@ class TMonitorCovers {
   void Uncover();
   // Where the cover window `windowId` lies on the screen; false when it is none of ours.
   bool Origin(Uint32 windowId, SDL_Point& origin) const;
-  // The covers and `window` back on top of everything.
-  void Raise(SDL_Window* window);
+  // The covers and `window` back on top of everything where another window
+  // lies above any of them; true when they were raised (what showed above
+  // them must be drawn over).
+  bool KeepOnTop(SDL_Window* window);
 
  private:
   std::vector<SDL_Window*> windows_;

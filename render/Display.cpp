@@ -210,7 +210,9 @@ void TDXDraw::Flip() {
     HoldInput();
     RebasePointer();  // a monitor that went took the pointer somewhere else
   }
-  if (holding_ && SomethingCameOnTop()) covers_.Raise(Owner()->Window());
+  // Drawn whole at once over what showed above us, not left to the exposure
+  // that follows a frame later.
+  if (holding_ && StackingChanged() && covers_.KeepOnTop(Owner()->Window())) putAll_ = true;
   if (presenter_) {
     if (!taken_ || surface_->InUse()) return;
     if (WaitVBlank) presenter_->WaitForNext();
@@ -281,9 +283,19 @@ bool TDXDraw::HandleEvent(const SDL_Event& event) {
   }
   SDL_Point cover{0, 0};
   if (event.type == SDL_WINDOWEVENT && covers_.Origin(event.window.windowID, cover)) {
+    if (holding_ && event.window.event == SDL_WINDOWEVENT_HIDDEN) {
+      // Unmapped or destroyed by another program: that monitor would show
+      // the desktop. The covers are made anew, and SDL let go of the input
+      // when its windows changed.
+      covers_.Uncover();
+      FitToMonitors();
+      HoldInput();
+      RebasePointer();
+    }
     return true;  // black by the server's own hand; their focus comes and goes with ours
   }
-  if (event.type == SDL_WINDOWEVENT && holding_ && event.window.event == SDL_WINDOWEVENT_HIDDEN) {
+  if (event.type == SDL_WINDOWEVENT && holding_ && event.window.event == SDL_WINDOWEVENT_HIDDEN &&
+      event.window.windowID == SDL_GetWindowID(Owner()->Window())) {
     // Unmapped (or destroyed) by the window manager or another program while
     // it covered the screen: nothing of it shows and nothing reaches it any
     // more. A saver must never run unseen; it ends as if woken, and the
@@ -348,22 +360,30 @@ bool TDXDraw::MouseEvent(const SDL_Event& event) {
     case SDL_MOUSEMOTION: {
       int x = event.motion.x;
       int y = event.motion.y;
-      // A compositor's surfaces each count in their own coordinates: the
-      // first move over another output's cover, or back, is where the
-      // pointer now is, and the moves from there count.
-      if (presenter_ && event.motion.windowID != pointerWindow_) {
-        pointerWindow_ = event.motion.windowID;
-        if (OnMouseRebase) OnMouseRebase(this, x - Bounds.x, y - Bounds.y);
+      // Over another monitor's cover: into our window's coordinates. A move
+      // SDL reported for a cover since made anew is in coordinates nobody
+      // knows any more. (A compositor's surfaces each keep their own.)
+      SDL_Point cover{0, 0};
+      const bool overCover = !presenter_ && covers_.Origin(event.motion.windowID, cover);
+      if (!presenter_ && !overCover &&
+          event.motion.windowID != SDL_GetWindowID(Owner()->Window())) {
         return true;
       }
-      // Over another monitor's cover: into our window's coordinates.
-      SDL_Point cover{0, 0};
-      if (covers_.Origin(event.motion.windowID, cover)) {
+      if (overCover) {
         int windowX = 0;
         int windowY = 0;
         SDL_GetWindowPosition(Owner()->Window(), &windowX, &windowY);
         x += cover.x - windowX;
         y += cover.y - windowY;
+      }
+      // The first move over another of our windows is where the pointer now
+      // is, and the moves from there count: SDL makes one up whenever the
+      // pointer crosses into a window, also when a grab taken again or a
+      // cover made anew puts it there, at a place clamped to that window.
+      if (event.motion.windowID != pointerWindow_) {
+        pointerWindow_ = event.motion.windowID;
+        if (OnMouseRebase) OnMouseRebase(this, x - Bounds.x, y - Bounds.y);
+        return true;
       }
       // While we hold the pointer, or the compositor gives our full-screen
       // surface every move, the whole screen is ours: every move counts.

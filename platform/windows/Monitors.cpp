@@ -6,9 +6,9 @@ std::vector<SDL_Rect> MonitorAreas(SDL_Window* /*window*/) { return {}; }
 void PlaceWindow(SDL_Window* /*window*/, const SDL_Rect& /*area*/) {}
 void WatchMonitors(SDL_Window* /*window*/) {}
 bool MonitorsChanged() { return false; }
-bool SomethingCameOnTop() { return false; }
+bool StackingChanged() { return false; }
 void StopWatchingMonitors() {}
 void TMonitorCovers::Cover(const std::vector<SDL_Rect>& /*monitors*/, const SDL_Rect& /*shown*/) {}
 void TMonitorCovers::Uncover() {}
-void TMonitorCovers::Raise(SDL_Window* /*window*/) {}
+bool TMonitorCovers::KeepOnTop(SDL_Window* /*window*/) { return false; }
 bool TMonitorCovers::Origin(Uint32 /*windowId*/, SDL_Point& /*origin*/) const { return false; }

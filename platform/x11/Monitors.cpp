@@ -13,11 +13,23 @@ namespace {
 
 int RandrEventBase = -1;
 bool Changed = false;
-bool Covered = false;           // another client's window came up over ours
-std::vector<Window> Ours;       // the saver's window and the covers
+bool Restacked = false;         // a window was mapped or moved in the stacking order
 long RootMask = 0;              // what this connection asked of the root window before
 
-bool IsOurs(Window window) { return std::find(Ours.begin(), Ours.end(), window) != Ours.end(); }
+// The window among the root's children that holds `window`: a window
+// manager's frame around it, or the window itself; None once it is gone.
+Window TopLevel(Display* display, Window window) {
+  for (;;) {
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return None;
+    if (children != nullptr) XFree(children);
+    if (parent == root || parent == None) return window;
+    window = parent;
+  }
+}
 
 // SDL hands every X event it reads to this filter as a window-system event
 // once those are switched on; only the screen's configuration changes and
@@ -31,15 +43,14 @@ int NoteScreenChanges(void* /*unused*/, SDL_Event* event) {
   if (x.type == RandrEventBase + RRScreenChangeNotify || x.type == RandrEventBase + RRNotify) {
     Changed = true;
   }
-  // Without a window manager any window mapped now lies on top; with one,
-  // windows it does not manage (pop-ups, notifications) may still be raised
-  // over a full-screen window.
-  if (x.type == MapNotify && x.xmap.event != x.xmap.window && !IsOurs(x.xmap.window)) {
-    Covered = true;
-  }
-  if (x.type == ConfigureNotify && x.xconfigure.event != x.xconfigure.window &&
-      x.xconfigure.override_redirect && !IsOurs(x.xconfigure.window)) {
-    Covered = true;
+  // A window mapped at the top level, or restacked there: it may now lie
+  // above ours. Without a window manager any window mapped lies on top; with
+  // one, windows it does not manage (pop-ups, notifications, a program
+  // raising its own window again and again) still can.
+  if ((x.type == MapNotify && x.xmap.event != x.xmap.window) ||
+      (x.type == ConfigureNotify && x.xconfigure.event != x.xconfigure.window) ||
+      (x.type == CirculateNotify && x.xcirculate.event != x.xcirculate.window)) {
+    Restacked = true;
   }
   return 0;
 }
@@ -104,16 +115,15 @@ void WatchMonitors(SDL_Window* window) {
   XGetWindowAttributes(display, DefaultRootWindow(display), &root);
   RootMask = root.your_event_mask;
   XSelectInput(display, DefaultRootWindow(display), RootMask | SubstructureNotifyMask);
-  Ours = {xwindow};
   SDL_SetEventFilter(NoteScreenChanges, nullptr);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   Changed = false;
-  Covered = false;
+  Restacked = false;
 }
 
-bool SomethingCameOnTop() {
-  if (!Covered) return false;
-  Covered = false;
+bool StackingChanged() {
+  if (!Restacked) return false;
+  Restacked = false;
   return true;
 }
 
@@ -127,8 +137,7 @@ void StopWatchingMonitors() {
   if (RandrEventBase < 0) return;
   SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
   SDL_SetEventFilter(nullptr, nullptr);
-  Ours.clear();
-  Covered = false;
+  Restacked = false;
   RandrEventBase = -1;
   Changed = false;
 }
@@ -163,28 +172,64 @@ void TMonitorCovers::Cover(const std::vector<SDL_Rect>& monitors, const SDL_Rect
       XDefineCursor(display, xwindow, blank);
       XFreeCursor(display, blank);
     }
-    if (xwindow != None) Ours.push_back(xwindow);
     SDL_ShowWindow(cover);
     windows_.push_back(cover);
   }
 }
 
 void TMonitorCovers::Uncover() {
-  for (SDL_Window* cover : windows_) SDL_DestroyWindow(cover);
+  for (SDL_Window* cover : windows_) DestroySdlWindow(cover);
   windows_.clear();
   areas_.clear();
 }
 
-void TMonitorCovers::Raise(SDL_Window* window) {
+// As screen savers on X do, ours go back on top whenever another window shows
+// above them. A window manager asked to raise a window it manages keeps it
+// below the windows it does not manage (pop-ups, notifications, a program
+// raising its own window again and again): those are put below ours
+// directly. Unmapped windows above ours (a window manager's own markers) are
+// left where they are.
+bool TMonitorCovers::KeepOnTop(SDL_Window* window) {
   Display* display = nullptr;
   Window xwindow = None;
+  std::vector<Window> ours;  // raised in this order: the picture's window last, on top
   for (SDL_Window* cover : windows_) {
-    if (X11Of(cover, display, xwindow)) XRaiseWindow(display, xwindow);
+    if (X11Of(cover, display, xwindow)) ours.push_back(TopLevel(display, xwindow));
   }
-  if (X11Of(window, display, xwindow)) {
-    XRaiseWindow(display, xwindow);
-    XFlush(display);
+  if (!X11Of(window, display, xwindow)) return false;
+  ours.push_back(TopLevel(display, xwindow));
+  ours.erase(std::remove(ours.begin(), ours.end(), Window{None}), ours.end());
+  Window root = None;
+  Window parent = None;
+  Window* stack = nullptr;  // bottom to top
+  unsigned count = 0;
+  if (ours.empty() ||
+      XQueryTree(display, DefaultRootWindow(display), &root, &parent, &stack, &count) == 0) {
+    return false;
   }
+  const auto isOurs = [&ours](Window w) { return std::find(ours.begin(), ours.end(), w) != ours.end(); };
+  std::size_t lowest = 0;
+  while (lowest < count && !isOurs(stack[lowest])) ++lowest;
+  bool covered = false;
+  for (std::size_t i = lowest + 1; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (isOurs(stack[i]) || XGetWindowAttributes(display, stack[i], &attributes) == 0 ||
+        attributes.map_state != IsViewable) {
+      continue;
+    }
+    covered = true;
+    if (attributes.override_redirect) {
+      XWindowChanges below{};
+      below.sibling = stack[lowest];
+      below.stack_mode = Below;
+      XConfigureWindow(display, stack[i], CWSibling | CWStackMode, &below);
+    }
+  }
+  if (stack != nullptr) XFree(stack);
+  if (!covered) return false;
+  for (const Window top : ours) XRaiseWindow(display, top);
+  XFlush(display);
+  return true;
 }
 
 bool TMonitorCovers::Origin(Uint32 windowId, SDL_Point& origin) const {

@@ -23,3 +23,21 @@ Cursor MakeBlankCursor(Display* display, Window window) {
   XFreePixmap(display, empty);
   return cursor;
 }
+
+void DestroySdlWindow(SDL_Window* window) {
+  Display* display = nullptr;
+  Window xwindow = None;
+  XWindowAttributes attributes;
+  if (X11Of(window, display, xwindow) && XGetWindowAttributes(display, xwindow, &attributes) == 0) {
+    // The report SDL would wait for, put where it looks first. Should SDL
+    // not wait after all, it reads it later for a window it no longer knows
+    // and drops it.
+    XEvent unmapped{};
+    unmapped.xunmap.type = UnmapNotify;
+    unmapped.xunmap.display = display;
+    unmapped.xunmap.event = xwindow;
+    unmapped.xunmap.window = xwindow;
+    XPutBackEvent(display, &unmapped);
+  }
+  SDL_DestroyWindow(window);
+}

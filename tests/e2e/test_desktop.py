@@ -1,26 +1,21 @@
 """The saver on a desktop with a window manager (openbox): windows that take the
-focus while it covers the screen never get what the user types."""
+focus while it covers the screen never get what the user types, and what other
+programs do to its window never leaves it hidden or running unseen."""
 import os
 import re
 import subprocess
 import tempfile
 import unittest
 
-import threading
-
-from xharness import KeyboardGrabber, Saver, ServerTestCase, stop_process, wait_until
+import test_screens
+from xharness import OtherClient, Saver, ServerTestCase, start_openbox, stop_process, wait_until
 
 
 class DesktopTest(ServerTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.wm = subprocess.Popen(["openbox", "--sm-disable"], env=cls.x.env,
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL)
-        wait_until(lambda: b"window id" in cls.x.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
-                                                      check=False).stdout,
-                   10, "openbox to manage the screen")
+        cls.wm = start_openbox(cls.x)
 
     @classmethod
     def tearDownClass(cls):
@@ -88,23 +83,26 @@ class DesktopTest(ServerTestCase):
         self.assertEqual(self.x.mode(), (1024, 768))
 
     def test_a_keyboard_held_for_a_moment_at_start_is_taken_once_let_go(self):
-        holder = KeyboardGrabber(self.x.display)
+        holder = OtherClient(self.x.display)
         self.addCleanup(holder.close)
-        self.assertEqual(holder.grab(), 0)
+        self.assertEqual(holder.grab_keyboard(), 0)
         with Saver(self.x) as saver:
-            threading.Timer(0.4, holder.release).start()
+            # The screen is taken before the input: the saver is waiting for
+            # the keyboard now, and gets it once let go.
+            saver.wait_full_screen()
+            holder.release_keyboard()
             saver.wait_armed()
-            self.assertEqual(holder.grab(), 1, "the saver holds the keyboard")
+            self.assertEqual(holder.grab_keyboard(), 1, "the saver holds the keyboard")
             self.assertNotIn("holds the keyboard", saver.stderr())
             self.x.xdotool("key", "a")
             self.assertEqual(saver.wait_exit(), 0)
-        self.assertEqual(holder.grab(), 0, "and lets it go at the end")
-        holder.release()
+        self.assertEqual(holder.grab_keyboard(), 0, "and lets it go at the end")
+        holder.release_keyboard()
 
     def test_a_keyboard_never_let_go_is_said_and_a_move_still_ends_it(self):
-        holder = KeyboardGrabber(self.x.display)
+        holder = OtherClient(self.x.display)
         self.addCleanup(holder.close)
-        self.assertEqual(holder.grab(), 0)
+        self.assertEqual(holder.grab_keyboard(), 0)
         try:
             with Saver(self.x) as saver:
                 saver.wait_armed()
@@ -113,8 +111,23 @@ class DesktopTest(ServerTestCase):
                 self.x.xdotool("mousemove_relative", "10", "0")
                 self.assertEqual(saver.wait_exit(), 0)
         finally:
-            holder.release()
+            holder.release_keyboard()
         self.assertEqual(self.x.mode(), (1024, 768))
+
+
+class OtherClientsUnderOpenboxTest(test_screens.OtherClientsTest):
+    """Windows raising themselves, and the saver's window unmapped or
+    destroyed, with a window manager in between."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.wm = start_openbox(cls.x)
+
+    @classmethod
+    def tearDownClass(cls):
+        stop_process(cls.wm)
+        super().tearDownClass()
 
 
 if __name__ == "__main__":

@@ -1,12 +1,16 @@
 """The saver covers the whole screen: every monitor, and the whole of its own
 when another client changes that monitor's mode while it runs."""
+import signal
 import subprocess
+import time
 import unittest
 
 from picture import wait_for_fitted_picture
-from xharness import ARMING_CHANGES, CAPTION, Saver, ServerTestCase, stop_process, wait_until
+from xharness import (ARMING_CHANGES, CAPTION, OtherClient, Saver, ServerTestCase, stop_process,
+                      wait_until)
 
 BLACK = (0, 0, 0)
+WHITE = (255, 255, 255)
 
 
 def colours(shot, left, top, width, height, step=13):
@@ -37,47 +41,8 @@ class ModeChangedByAnotherClientTest(ServerTestCase):
                 self.assertEqual(self.x.mode(), (1024, 768))
 
 
-def override_redirect_window(display, x, y, width, height):
-    """A white window no window manager handles (a pop-up, a notification),
-    mapped on top; it lasts as long as the returned connection."""
-    import ctypes
-    xlib = ctypes.CDLL("libX11.so.6")
-    xlib.XOpenDisplay.restype = ctypes.c_void_p
-    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
-    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    xlib.XCreateSimpleWindow.restype = ctypes.c_ulong
-    xlib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
-                                         ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
-                                         ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
-
-    class Attributes(ctypes.Structure):  # XSetWindowAttributes, in Xlib's order
-        _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
-                    ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
-                    ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
-                    ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
-                    ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
-                    ("event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
-                    ("override_redirect", ctypes.c_int), ("colormap", ctypes.c_ulong),
-                    ("cursor", ctypes.c_ulong)]
-
-    xlib.XChangeWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
-                                             ctypes.POINTER(Attributes)]
-    xlib.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    connection = xlib.XOpenDisplay(display.encode())
-    window = xlib.XCreateSimpleWindow(connection, xlib.XDefaultRootWindow(connection), x, y,
-                                      width, height, 0, 0, 0xFFFFFF)
-    attributes = Attributes(override_redirect=1)
-    xlib.XChangeWindowAttributes(connection, window, 1 << 9, ctypes.byref(attributes))
-    xlib.XMapRaised(connection, window)
-    xlib.XSync(connection, 0)
-    return connection
-
-
 class WindowsComingUpTest(ServerTestCase):
     def test_a_window_mapped_or_popped_up_while_it_runs_stays_hidden(self):
-        white = (255, 255, 255)
         with Saver(self.x) as saver:
             saver.wait_armed()
             # A plain window (no window manager here: it is mapped on top) and
@@ -87,13 +52,46 @@ class WindowsComingUpTest(ServerTestCase):
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.addCleanup(stop_process, other)
             wait_until(lambda: self.x.windows_named("xmessage"), 5, "the window")
-            popup = override_redirect_window(self.x.display, 450, 300, 200, 100)
-            self.assertTrue(popup)
+            popups = OtherClient(self.x.display)
+            self.addCleanup(popups.close)
+            popups.popup(450, 300, 200, 100)
             saver.wait_frames(5)
             shot = self.x.screenshot()
-            self.assertNotIn(white, colours(shot, 100, 100, 300, 100, step=7))
-            self.assertNotIn(white, colours(shot, 450, 300, 200, 100, step=7))
+            self.assertNotIn(WHITE, colours(shot, 100, 100, 300, 100, step=7))
+            self.assertNotIn(WHITE, colours(shot, 450, 300, 200, 100, step=7))
             self.assertTrue(saver.running())
+
+
+class OtherClientsTest(ServerTestCase):
+    """What another program can do to the saver's window while it runs; the
+    same cases run under a window manager (test_desktop)."""
+
+    def setUp(self):
+        self.other = OtherClient(self.x.display)
+        self.addCleanup(self.other.close)
+
+    def test_a_window_that_keeps_raising_itself_stays_hidden(self):
+        with Saver(self.x) as saver:
+            saver.wait_armed()
+            pest = self.other.popup(200, 150, 300, 200)
+            for _ in range(20):  # as a window raising itself every 50 ms does
+                time.sleep(0.05)
+                self.other.call("XRaiseWindow", pest)
+            saver.wait_frames(3)
+            self.assertNotIn(WHITE, colours(self.x.screenshot(), 200, 150, 300, 200, step=7))
+            self.x.xdotool("key", "a")
+            self.assertEqual(saver.wait_exit(), 0)
+        self.assertEqual(self.x.mode(), (1024, 768))
+
+    def test_its_window_unmapped_or_destroyed_it_ends_and_the_mode_comes_back(self):
+        # Nothing of it would show and nothing would reach it: never left
+        # running unseen.
+        for request in ("XUnmapWindow", "XDestroyWindow"):
+            with self.subTest(request=request), Saver(self.x) as saver:
+                saver.wait_armed()
+                self.other.call(request, saver.window())
+                self.assertEqual(saver.wait_exit(), 0)
+                self.assertEqual(self.x.mode(), (1024, 768))
 
 
 class TwoMonitorsTest(ServerTestCase):
@@ -143,6 +141,27 @@ class TwoMonitorsTest(ServerTestCase):
             self.x.xdotool("mousemove_relative", "5", "0")
             self.assertEqual(saver.wait_exit(), 0)
         self.assertEqual(self.x.monitors(), self.desktop)
+
+    def test_a_cover_destroyed_by_another_client_comes_back_and_it_still_ends(self):
+        # The saver's own calls on the lost window then fail (BadWindow):
+        # neither the failure nor the loss may stop it.
+        other = OtherClient(self.x.display)
+        self.addCleanup(other.close)
+        for ending in ("key", "SIGTERM"):
+            with self.subTest(ending=ending), self.armed_saver() as saver:
+                cover = wait_until(lambda: [w[0] for w in self.x.windows_of("zorvane")
+                                            if w[1:] == self.desktop[1]], 5, "the cover")[0]
+                other.call("XDestroyWindow", cover)
+                other.popup(100, 100, 50, 50)  # and the saver raises its windows
+                wait_until(lambda: self.second_output_colours() == {BLACK}, 5,
+                           "the second monitor covered again")
+                saver.wait_frames(3)
+                if ending == "key":
+                    self.x.xdotool("key", "a")
+                else:
+                    saver.signal(signal.SIGTERM)
+                self.assertEqual(saver.wait_exit(), 0)
+            self.assertEqual(self.x.monitors(), self.desktop)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@ process is started here and stopped by its own process id.
 
 Every wait is for a condition, with a deadline.
 """
+import ctypes
 import hashlib
 import os
 import re
@@ -110,35 +111,81 @@ def alive(pid):
         return False
 
 
-class KeyboardGrabber:
-    """Another client of the server holding the keyboard (Xlib through ctypes),
-    as a menu or an idle tool does for a moment."""
+class _WindowAttributes(ctypes.Structure):  # XSetWindowAttributes, in Xlib's order
+    _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
+                ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("cursor", ctypes.c_ulong)]
+
+
+# One for the process (Xlib's handler is): ctypes must never free it while Xlib holds it.
+_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_IGNORE_ERRORS = _ERROR_HANDLER(lambda display, error: 0)
+
+
+class OtherClient:
+    """Another client of the server, speaking Xlib through ctypes: what a menu,
+    a pop-up, an idle tool or a hostile program does to the screen. Errors
+    the server sends it are ignored (Xlib's own handler would end the test)."""
 
     def __init__(self, display):
-        import ctypes
-        self._x = ctypes.CDLL("libX11.so.6")
-        self._x.XOpenDisplay.restype = ctypes.c_void_p
-        self._x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self._x.XDefaultRootWindow.restype = ctypes.c_ulong
-        self._x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        self._x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
-                                          ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
-        self._x.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        self._x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        self._x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self._display = self._x.XOpenDisplay(display.encode())
+        x = self._x = ctypes.CDLL("libX11.so.6")
+        pointer, window = ctypes.c_void_p, ctypes.c_ulong
+        x.XOpenDisplay.restype = pointer
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = window
+        x.XDefaultRootWindow.argtypes = [pointer]
+        x.XGrabKeyboard.argtypes = [pointer, window, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                    ctypes.c_ulong]
+        x.XUngrabKeyboard.argtypes = [pointer, ctypes.c_ulong]
+        x.XCreateSimpleWindow.restype = window
+        x.XCreateSimpleWindow.argtypes = [pointer, window, ctypes.c_int, ctypes.c_int,
+                                          ctypes.c_uint, ctypes.c_uint, ctypes.c_uint,
+                                          ctypes.c_ulong, ctypes.c_ulong]
+        x.XChangeWindowAttributes.argtypes = [pointer, window, ctypes.c_ulong,
+                                              ctypes.POINTER(_WindowAttributes)]
+        for name in ("XMapRaised", "XRaiseWindow", "XUnmapWindow", "XDestroyWindow"):
+            getattr(x, name).argtypes = [pointer, window]
+        x.XSync.argtypes = [pointer, ctypes.c_int]
+        x.XCloseDisplay.argtypes = [pointer]
+        x.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
+        x.XSetErrorHandler(_IGNORE_ERRORS)
+        self._display = x.XOpenDisplay(display.encode())
         if not self._display:
             raise AssertionError("cannot open " + display)
 
-    def grab(self):
+    def grab_keyboard(self):
         """0 when the keyboard is now ours; 1 (AlreadyGrabbed) when another holds it."""
         root = self._x.XDefaultRootWindow(self._display)
         status = self._x.XGrabKeyboard(self._display, root, 0, 1, 1, 0)  # async, async, now
         self._x.XSync(self._display, 0)
         return status
 
-    def release(self):
+    def release_keyboard(self):
         self._x.XUngrabKeyboard(self._display, 0)
+        self._x.XSync(self._display, 0)
+
+    def popup(self, x, y, width, height):
+        """A white window no window manager handles (a pop-up, a notification),
+        mapped on top; it lasts as long as this connection."""
+        window = self._x.XCreateSimpleWindow(self._display, self._x.XDefaultRootWindow(self._display),
+                                             x, y, width, height, 0, 0, 0xFFFFFF)
+        attributes = _WindowAttributes(override_redirect=1)
+        self._x.XChangeWindowAttributes(self._display, window, 1 << 9,  # CWOverrideRedirect
+                                        ctypes.byref(attributes))
+        self._x.XMapRaised(self._display, window)
+        self._x.XSync(self._display, 0)
+        return window
+
+    def call(self, request, window):
+        """XRaiseWindow, XUnmapWindow, XDestroyWindow, ... on any client's
+        window (an id as xwininfo prints it, or a number), then XSync."""
+        window = int(window, 0) if isinstance(window, str) else window
+        getattr(self._x, request)(self._display, window)
         self._x.XSync(self._display, 0)
 
     def close(self):
@@ -309,15 +356,32 @@ class XServer:
 
     def windows_named(self, name):
         """(id, width, height, x, y) of every window with this name, from xwininfo's tree."""
+        return self._windows('"%s"' % name)
+
+    def windows_of(self, program):
+        """The same of every window whose class hint names this program, named or not."""
+        return self._windows('("%s" ' % program)
+
+    def _windows(self, mark):
         found = []
         tree = self.run("xwininfo", "-root", "-tree").stdout.decode(errors="replace")
         for line in tree.splitlines():
             line = line.strip()
-            if not line.startswith("0x") or ('"%s"' % name) not in line:
+            if not line.startswith("0x") or mark not in line:
                 continue
             geometry = re.search(r"\)\s+(\d+)x(\d+)([+-]\d+)([+-]\d+)", line)  # WxH+X+Y
             found.append((line.split()[0], *(int(v) for v in geometry.groups())))
         return found
+
+
+def start_openbox(server):
+    """A window manager on the server, managing it once this returns."""
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_until(lambda: b"window id" in server.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                  check=False).stdout,
+               10, "openbox to manage the screen")
+    return wm
 
 
 class Saver:
