@@ -7,7 +7,8 @@
 //   between frames:      MonitorsChanged(): another client switched a mode, or a
 //                        monitor came or went; look again
 //                        StackingChanged(): covers.KeepOnTop(window)
-//   giving it back:      covers.Uncover(); StopWatchingMonitors()
+//   giving it back:      covers.Uncover(); StopWatchingMonitors(); the mode back;
+//                        MakeRoomBeside(window, held)
 //
 // A screen saver covers every screen: the other monitors keep their modes and
 // show black. The pointer over them is reported to their windows, in their
@@ -35,6 +36,13 @@ inline SDL_Rect MonitorAt(const std::vector<SDL_Rect>& monitors, SDL_Point point
 // Moves and sizes the window to `area` directly: without a window manager
 // nothing else fits a full-screen window to a monitor whose mode changed.
 void PlaceWindow(SDL_Window* window, const SDL_Rect& area);
+
+// Once the desktop's mode is back on the monitor that showed the saver in
+// `held` (its area in the saver's mode): a monitor switched on meanwhile and
+// placed against that monitor's right or bottom edge, as it was then, would
+// now overlap it; it moves out by as much as the monitor grew, as a monitor
+// placed there under the desktop's mode would lie.
+void MakeRoomBeside(SDL_Window* window, const SDL_Rect& held);
 
 void WatchMonitors(SDL_Window* window);
 // True once after each change of the screen's configuration.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,8 @@
 #include "platform/Form.h"
 #include "platform/Graphics.h"
 #include "platform/InputGrab.h"
-#include "platform/Monitors.h"
 #include "platform/ModeWatchdog.h"
+#include "platform/Monitors.h"
 #include "platform/Presenter.h"
 #include "platform/Scaler.h"
 
@@ -41,8 +42,7 @@ void TDXDraw::FormShown() {
     if (!FramesInOwnBuffers()) throw;
     // A compositor's window shows nothing of ours until a frame is presented:
     // a saver that cannot present would sit unseen, with nothing to end it.
-    std::fprintf(stderr, "zorvane: cannot show frames on this Wayland display: %s\n",
-                 error.what());
+    std::fprintf(stderr, "zorvane: cannot show frames on this Wayland display: %s\n", error.what());
     Application.ExitCode = 1;
     Application.Terminate();
   } catch (...) {
@@ -131,6 +131,9 @@ void TDXDraw::SwitchMode(SDL_Window* window) {
     throw EPlatformError(modeError);
   }
   fullScreen_ = true;
+  SDL_GetWindowPosition(window, &held_.x, &held_.y);
+  held_.w = DisplayWidth;
+  held_.h = DisplayHeight;
   SDL_DisplayMode current;
   if (SDL_GetCurrentDisplayMode(display, &current) != 0 || current.w != DisplayWidth ||
       current.h != DisplayHeight) {
@@ -154,6 +157,7 @@ void TDXDraw::GiveDisplayBack() {
   if (fullScreen_ && Owner() != nullptr && Owner()->Window() != nullptr) {
     // Leaving full screen puts the desktop's own mode back.
     SDL_SetWindowFullscreen(Owner()->Window(), 0);
+    MakeRoomBeside(Owner()->Window(), held_);
   }
   if (guarded_) ScreenModeRestored();
   fullScreen_ = false;
@@ -204,12 +208,19 @@ bool TDXDraw::DrawnInPlace() const {
   return !Owner()->Hosted() && picture_.w == SurfaceWidth && picture_.h == SurfaceHeight;
 }
 
+// A monitor that came or went moves the windows, may move the pointer, and
+// SDL lets go of the grabs: everything is fitted and taken again, and the
+// pointer is where it now is.
+bool TDXDraw::FollowMonitorChange() {
+  if (!holding_ || !MonitorsChanged()) return false;
+  FitToMonitors();
+  HoldInput();
+  RebasePointer();
+  return true;
+}
+
 void TDXDraw::Flip() {
-  if (holding_ && MonitorsChanged()) {
-    FitToMonitors();
-    HoldInput();
-    RebasePointer();  // a monitor that went took the pointer somewhere else
-  }
+  FollowMonitorChange();
   // Drawn whole at once over what showed above us, not left to the exposure
   // that follows a frame later.
   if (holding_ && StackingChanged() && covers_.KeepOnTop(Owner()->Window())) putAll_ = true;
@@ -295,7 +306,7 @@ bool TDXDraw::HandleEvent(const SDL_Event& event) {
     return true;  // black by the server's own hand; their focus comes and goes with ours
   }
   if (event.type == SDL_WINDOWEVENT && holding_ && event.window.event == SDL_WINDOWEVENT_HIDDEN &&
-      event.window.windowID == SDL_GetWindowID(Owner()->Window())) {
+      Owner() != nullptr && event.window.windowID == SDL_GetWindowID(Owner()->Window())) {
     // Unmapped (or destroyed) by the window manager or another program while
     // it covered the screen: nothing of it shows and nothing reaches it any
     // more. A saver must never run unseen; it ends as if woken, and the
@@ -341,7 +352,43 @@ void TDXDraw::RebasePointer() {
   int x = 0;
   int y = 0;
   PointerInWindow(window, x, y);
-  OnMouseRebase(this, static_cast<Sint16>(x - Bounds.x), static_cast<Sint16>(y - Bounds.y));
+  ReportRebase(x, y);
+  if (!presenter_) {
+    // The next move over our window counts from here; one over a cover
+    // (somewhere else) is taken as where the pointer is first.
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    const bool over = x >= 0 && y >= 0 && x < width && y < height;
+    pointerWindow_ = over ? SDL_GetWindowID(window) : 0;
+  }
+}
+
+// Positions in the window, passed on in the display area's coordinates;
+// they come from the window system as 16-bit values.
+void TDXDraw::ReportRebase(int x, int y) {
+  lastPointer_ = {x, y};
+  if (OnMouseRebase) {
+    OnMouseRebase(this, static_cast<Sint16>(x - Bounds.x), static_cast<Sint16>(y - Bounds.y));
+  }
+}
+
+// A move is as long as the shorter of two measures: from the last place we
+// passed on, and SDL's own from the last place it saw. Ours may start from
+// an X server's stale answer (Xwayland's before the compositor first gives
+// our surface the pointer, at the first move over it, when the pointer
+// jumps); SDL's from coordinates a window's move made old. Neither is ever
+// shorter than the user's move.
+void TDXDraw::ReportMove(const SDL_MouseMotionEvent& motion, int x, int y) {
+  const int ours = std::abs(x - lastPointer_.x) + std::abs(y - lastPointer_.y);
+  if (std::abs(motion.xrel) + std::abs(motion.yrel) < ours) {
+    ReportRebase(x - motion.xrel, y - motion.yrel);
+  }
+  lastPointer_ = {x, y};
+  if (OnMouseMove) {
+    OnMouseMove(this, TShiftState::None, static_cast<Sint16>(x - Bounds.x),
+                static_cast<Sint16>(y - Bounds.y));
+  }
 }
 
 bool TDXDraw::MouseEvent(const SDL_Event& event) {
@@ -358,6 +405,9 @@ bool TDXDraw::MouseEvent(const SDL_Event& event) {
       }
       return true;
     case SDL_MOUSEMOTION: {
+      // A move read together with a change of the monitors may be the jump
+      // that change made: it is where the pointer now is.
+      if (FollowMonitorChange()) return true;
       int x = event.motion.x;
       int y = event.motion.y;
       // Over another monitor's cover: into our window's coordinates. A move
@@ -365,14 +415,13 @@ bool TDXDraw::MouseEvent(const SDL_Event& event) {
       // knows any more. (A compositor's surfaces each keep their own.)
       SDL_Point cover{0, 0};
       const bool overCover = !presenter_ && covers_.Origin(event.motion.windowID, cover);
-      if (!presenter_ && !overCover &&
-          event.motion.windowID != SDL_GetWindowID(Owner()->Window())) {
-        return true;
-      }
+      SDL_Window* window = Owner() != nullptr ? Owner()->Window() : nullptr;
+      const Uint32 ours = window != nullptr ? SDL_GetWindowID(window) : 0;
+      if (!presenter_ && !overCover && event.motion.windowID != ours) return true;
       if (overCover) {
         int windowX = 0;
         int windowY = 0;
-        SDL_GetWindowPosition(Owner()->Window(), &windowX, &windowY);
+        SDL_GetWindowPosition(window, &windowX, &windowY);
         x += cover.x - windowX;
         y += cover.y - windowY;
       }
@@ -380,18 +429,17 @@ bool TDXDraw::MouseEvent(const SDL_Event& event) {
       // is, and the moves from there count: SDL makes one up whenever the
       // pointer crosses into a window, also when a grab taken again or a
       // cover made anew puts it there, at a place clamped to that window.
-      if (event.motion.windowID != pointerWindow_) {
+      // One with no distance from the last is made up too: SDL had lost
+      // track (a grab, a change of the screen, a crossing).
+      if (event.motion.windowID != pointerWindow_ ||
+          (event.motion.xrel == 0 && event.motion.yrel == 0)) {
         pointerWindow_ = event.motion.windowID;
-        if (OnMouseRebase) OnMouseRebase(this, x - Bounds.x, y - Bounds.y);
+        ReportRebase(x, y);
         return true;
       }
       // While we hold the pointer, or the compositor gives our full-screen
       // surface every move, the whole screen is ours: every move counts.
-      // Positions come from the window system as 16-bit values.
-      if ((inside(x, y) || captured_ || holding_ || presenter_) && OnMouseMove) {
-        OnMouseMove(this, TShiftState::None, static_cast<Sint16>(x - Bounds.x),
-                    static_cast<Sint16>(y - Bounds.y));
-      }
+      if (inside(x, y) || captured_ || holding_ || presenter_) ReportMove(event.motion, x, y);
       return true;
     }
     default:

@@ -82,20 +82,25 @@ class TDXDraw : public TComponent {
   void PutOnScreen();
   bool MouseEvent(const SDL_Event& event);
   void RebasePointer();
+  void ReportRebase(int x, int y);
+  void ReportMove(const SDL_MouseMotionEvent& motion, int x, int y);
+  bool FollowMonitorChange();
   void KeepInput(bool focusLost);
   void FitToMonitors();
 
   std::unique_ptr<TDirectDrawSurface> surface_;
-  SDL_Surface* framebuffer_ = nullptr;    // the window's, as the back buffer last saw it
-  SDL_Rect picture_{0, 0, 0, 0};          // where the back buffer shows in it
-  bool putAll_ = true;                    // the whole framebuffer goes out at the next put
-  TPictureScaler scaler_;                 // where the picture is fitted, not in place
+  SDL_Surface* framebuffer_ = nullptr;  // the window's, as the back buffer last saw it
+  SDL_Rect picture_{0, 0, 0, 0};        // where the back buffer shows in it
+  bool putAll_ = true;                  // the whole framebuffer goes out at the next put
+  TPictureScaler scaler_;               // where the picture is fitted, not in place
   const std::vector<SDL_Rect>* changed_ = nullptr;  // what the scaler wrote for this put
-  std::unique_ptr<TVBlankClock> vblank_;  // while the display is taken with WaitVBlank
-  std::unique_ptr<TPresenter> presenter_; // where frames go in buffers of our own (Wayland)
-  TOutputCovers outputCovers_;            // the compositor's other outputs, black
-  Uint32 pointerWindow_ = 0;              // the surface the last pointer move was over
-  TMonitorCovers covers_;                 // the other monitors, while we hold the input
+  std::unique_ptr<TVBlankClock> vblank_;            // while the display is taken with WaitVBlank
+  std::unique_ptr<TPresenter> presenter_;  // where frames go in buffers of our own (Wayland)
+  TOutputCovers outputCovers_;             // the compositor's other outputs, black
+  Uint32 pointerWindow_ = 0;               // the surface the last pointer move was over
+  SDL_Point lastPointer_{0, 0};            // in the window, as last passed on
+  TMonitorCovers covers_;                  // the other monitors, while we hold the input
+  SDL_Rect held_{0, 0, 0, 0};              // our monitor in our mode, while we hold it
   bool taken_ = false;
   bool attempted_ = false;
   bool fullScreen_ = false;

@@ -4,6 +4,7 @@
 
 std::vector<SDL_Rect> MonitorAreas(SDL_Window* /*window*/) { return {}; }
 void PlaceWindow(SDL_Window* /*window*/, const SDL_Rect& /*area*/) {}
+void MakeRoomBeside(SDL_Window* /*window*/, const SDL_Rect& /*held*/) {}
 void WatchMonitors(SDL_Window* /*window*/) {}
 bool MonitorsChanged() { return false; }
 bool StackingChanged() { return false; }

@@ -13,8 +13,8 @@ namespace {
 
 int RandrEventBase = -1;
 bool Changed = false;
-bool Restacked = false;         // a window was mapped or moved in the stacking order
-long RootMask = 0;              // what this connection asked of the root window before
+bool Restacked = false;  // a window was mapped or moved in the stacking order
+long RootMask = 0;       // what this connection asked of the root window before
 
 // The window among the root's children that holds `window`: a window
 // manager's frame around it, or the window itself; None once it is gone.
@@ -32,14 +32,27 @@ Window TopLevel(Display* display, Window window) {
 }
 
 // SDL hands every X event it reads to this filter as a window-system event
-// once those are switched on; only the screen's configuration changes and
-// windows coming up on top matter here, and none of them needs to reach the
-// queue.
+// once those are switched on, and then the events it makes of it; of the X
+// events, only the screen's configuration changes, windows coming up on top
+// and the pointer's crossings matter here, and none of them needs to reach
+// the queue.
 int NoteScreenChanges(void* /*unused*/, SDL_Event* event) {
+  // SDL hands each X event here before it turns it into its own; at the
+  // pointer entering or leaving a window it makes up a move to the place the
+  // crossing names, which may be far from the last move SDL saw: where a
+  // window or grab came or went, where a monitor's change put the pointer,
+  // where a compositor first gives Xwayland its pointer. Marked as no
+  // distance moved, it is taken as where the pointer is.
+  static bool crossing = false;
+  if (event->type == SDL_MOUSEMOTION && crossing) {
+    event->motion.xrel = 0;
+    event->motion.yrel = 0;
+  }
   if (event->type != SDL_SYSWMEVENT) return 1;
   const SDL_SysWMmsg* message = event->syswm.msg;
   if (message == nullptr || message->subsystem != SDL_SYSWM_X11 || RandrEventBase < 0) return 0;
   const XEvent& x = message->msg.x11.event;
+  crossing = x.type == EnterNotify || x.type == LeaveNotify;
   if (x.type == RandrEventBase + RRScreenChangeNotify || x.type == RandrEventBase + RRNotify) {
     Changed = true;
   }
@@ -80,8 +93,8 @@ std::vector<SDL_Rect> MonitorAreas(SDL_Window* window) {
     XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
     if (crtc == nullptr) continue;
     if (crtc->mode != None && crtc->noutput > 0) {
-      areas.push_back({crtc->x, crtc->y, static_cast<int>(crtc->width),
-                       static_cast<int>(crtc->height)});
+      areas.push_back(
+          {crtc->x, crtc->y, static_cast<int>(crtc->width), static_cast<int>(crtc->height)});
     }
     XRRFreeCrtcInfo(crtc);
   }
@@ -98,11 +111,78 @@ void PlaceWindow(SDL_Window* window, const SDL_Rect& area) {
   XFlush(display);
 }
 
+void MakeRoomBeside(SDL_Window* window, const SDL_Rect& held) {
+  Display* display = nullptr;
+  Window xwindow = None;
+  if (!X11Of(window, display, xwindow)) return;
+  const Window root = DefaultRootWindow(display);
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+  if (resources == nullptr) return;
+  struct Lit {
+    RRCrtc id;
+    XRRCrtcInfo* info;
+    SDL_Rect area;  // where it is, then where it goes
+  };
+  std::vector<Lit> lit;
+  for (int i = 0; i < resources->ncrtc; ++i) {
+    XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+    if (crtc == nullptr) continue;
+    if (crtc->mode == None || crtc->noutput == 0) {
+      XRRFreeCrtcInfo(crtc);
+      continue;
+    }
+    lit.push_back(
+        {resources->crtcs[i],
+         crtc,
+         {crtc->x, crtc->y, static_cast<int>(crtc->width), static_cast<int>(crtc->height)}});
+  }
+  const auto ours = std::find_if(lit.begin(), lit.end(), [&held](const Lit& crtc) {
+    return crtc.area.x == held.x && crtc.area.y == held.y;
+  });
+  bool moved = false;
+  int width = 0;  // what the monitors need, once moved
+  int height = 0;
+  for (Lit& crtc : lit) {
+    if (ours != lit.end() && &crtc != &*ours && SDL_HasIntersection(&crtc.area, &ours->area)) {
+      const int grewX = ours->area.w - held.w;
+      const int grewY = ours->area.h - held.h;
+      if (grewX > 0 && crtc.area.x == held.x + held.w) crtc.area.x += grewX;
+      if (grewY > 0 && crtc.area.y == held.y + held.h) crtc.area.y += grewY;
+      moved = moved || crtc.area.x != crtc.info->x || crtc.area.y != crtc.info->y;
+    }
+    width = std::max(width, crtc.area.x + crtc.area.w);
+    height = std::max(height, crtc.area.y + crtc.area.h);
+  }
+  if (moved) {
+    // The screen first grows to hold them (the same size of a pixel kept).
+    const int screen = DefaultScreen(display);
+    const int displayWidth = DisplayWidth(display, screen);
+    const int displayHeight = DisplayHeight(display, screen);
+    if (width > displayWidth || height > displayHeight) {
+      width = std::max(width, displayWidth);
+      height = std::max(height, displayHeight);
+      XRRSetScreenSize(display, root, width, height,
+                       DisplayWidthMM(display, screen) * width / displayWidth,
+                       DisplayHeightMM(display, screen) * height / displayHeight);
+    }
+    for (const Lit& crtc : lit) {
+      if (crtc.area.x == crtc.info->x && crtc.area.y == crtc.info->y) continue;
+      XRRSetCrtcConfig(display, resources, crtc.id, CurrentTime, crtc.area.x, crtc.area.y,
+                       crtc.info->mode, crtc.info->rotation, crtc.info->outputs,
+                       crtc.info->noutput);
+    }
+    XSync(display, False);
+  }
+  for (Lit& crtc : lit) XRRFreeCrtcInfo(crtc.info);
+  XRRFreeScreenResources(resources);
+}
+
 void WatchMonitors(SDL_Window* window) {
   Display* display = nullptr;
   Window xwindow = None;
   int errorBase = 0;
-  if (!X11Of(window, display, xwindow) || !XRRQueryExtension(display, &RandrEventBase, &errorBase)) {
+  if (!X11Of(window, display, xwindow) ||
+      !XRRQueryExtension(display, &RandrEventBase, &errorBase)) {
     RandrEventBase = -1;
     return;
   }
@@ -154,10 +234,10 @@ void TMonitorCovers::Cover(const std::vector<SDL_Rect>& monitors, const SDL_Rect
   for (const SDL_Rect& area : others) {
     // Full screen on the desktop's own mode of that monitor: a window manager
     // puts it above its panels; without one SDL places it on the monitor.
-    SDL_Window* cover = SDL_CreateWindow(
-        "", area.x, area.y, area.w, area.h,
-        SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR |
-            SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_Window* cover =
+        SDL_CreateWindow("", area.x, area.y, area.w, area.h,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR |
+                             SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (cover == nullptr) {
       areas_.erase(areas_.begin() + static_cast<long>(windows_.size()));
       continue;
@@ -207,7 +287,9 @@ bool TMonitorCovers::KeepOnTop(SDL_Window* window) {
       XQueryTree(display, DefaultRootWindow(display), &root, &parent, &stack, &count) == 0) {
     return false;
   }
-  const auto isOurs = [&ours](Window w) { return std::find(ours.begin(), ours.end(), w) != ours.end(); };
+  const auto isOurs = [&ours](Window w) {
+    return std::find(ours.begin(), ours.end(), w) != ours.end();
+  };
   std::size_t lowest = 0;
   while (lowest < count && !isOurs(stack[lowest])) ++lowest;
   bool covered = false;

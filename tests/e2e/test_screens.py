@@ -164,5 +164,52 @@ class TwoMonitorsTest(ServerTestCase):
             self.assertEqual(self.x.monitors(), self.desktop)
 
 
+class MonitorsComingAndGoingTest(ServerTestCase):
+    """A second monitor switched on or off while the saver runs: the jump of
+    the pointer that makes is no move of the user's."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.x.run("xrandr", "--addmode", "DUMMY1", "1024x768")
+
+    def tearDown(self):
+        self.x.run("xrandr", "--output", "DUMMY1", "--off")
+        self.x.run("xrandr", "--output", "DUMMY0", "--mode", "1024x768", "--pos", "0x0")
+
+    def test_a_monitor_switched_on_never_ends_it_and_lies_beside_the_desktop_after(self):
+        for pointer in ((0, 0), (400, 300), (799, 599)):
+            with self.subTest(pointer=pointer):
+                self.x.xdotool("mousemove", *map(str, pointer))
+                with Saver(self.x) as saver:
+                    saver.wait_armed()
+                    self.x.run("xrandr", "--output", "DUMMY1", "--mode", "1024x768",
+                               "--right-of", "DUMMY0")
+                    saver.wait_frames(10)
+                    self.assertTrue(saver.running())
+                    wait_until(lambda: colours(self.x.screenshot(), 1100, 0, 700, 768, step=17)
+                               == {BLACK}, 5, "the new monitor covered")
+                    self.x.xdotool("key", "a")
+                    self.assertEqual(saver.wait_exit(), 0)
+                # Right of the desktop's monitor, as the user placed it.
+                self.assertEqual(self.x.monitors(), [(1024, 768, 0, 0), (1024, 768, 1024, 0)])
+                self.tearDown()
+
+    def test_a_monitor_switched_off_under_the_pointer_never_ends_it(self):
+        self.x.run("xrandr", "--output", "DUMMY1", "--mode", "1024x768", "--right-of", "DUMMY0")
+        self.x.xdotool("mousemove", "1500", "400")
+        with Saver(self.x) as saver:
+            wait_until(lambda: self.x.monitors()[0][:2] == (800, 600) or not saver.running(), 10,
+                       "the switch to 800x600")
+            saver.wait_frames(ARMING_CHANGES)
+            self.x.run("xrandr", "--output", "DUMMY1", "--off")
+            saver.wait_frames(10)
+            self.assertTrue(saver.running())
+            # Back from the right edge it was pushed to.
+            self.x.xdotool("mousemove_relative", "--", "-10", "0")
+            self.assertEqual(saver.wait_exit(), 0)
+        self.assertEqual(self.x.monitors(), [(1024, 768, 0, 0)])
+
+
 if __name__ == "__main__":
     unittest.main()
