@@ -280,6 +280,18 @@ void TDXDraw::PutOnScreen() {
 }
 
 bool TDXDraw::HandleEvent(const SDL_Event& event) {
+  if (event.type == SDL_DISPLAYEVENT && presenter_ &&
+      (event.display.event == SDL_DISPLAYEVENT_CONNECTED ||
+       event.display.event == SDL_DISPLAYEVENT_DISCONNECTED)) {
+    // An output plugged in while we run would show the desktop: every
+    // output but ours is covered anew. A compositor puts its own cursor back
+    // on every output when one comes (sway does), over our surfaces too: the
+    // one we set (none, where it is hidden) is set again.
+    outputCovers_.Uncover();
+    outputCovers_.Cover(Owner()->Window());
+    SDL_SetCursor(nullptr);
+    return true;
+  }
   if (event.type == SDL_WINDOWEVENT && outputCovers_.Covers(event.window.windowID)) {
     if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       outputCovers_.Refresh(event.window.windowID);

@@ -182,6 +182,38 @@ class WaylandDesktop:
             finally:
                 pointer.close()
 
+    def test_an_output_added_while_it_runs_is_black_and_no_cursor_shows(self):
+        if self.driver != "wayland":
+            self.skipTest("the compositor places X windows on the outputs it chooses")
+        # Sway draws its cursor white and black; the picture has no pure white.
+        white = (255, 255, 255)
+        with Sway() as own:
+            pointer = VirtualPointer(own)
+            try:
+                with self.saver(own) as saver:
+                    saver.wait_frames(12)
+                    self.assertFalse(own.screenshot("HEADLESS-1").shows(white), "the cursor at start")
+                    own.swaymsg("create_output")  # HEADLESS-2, right of the first
+                    wait_until(lambda: own.screenshot("HEADLESS-2").width == 1024, 5,
+                               "the new output")
+                    wait_until(lambda: not own.screenshot("HEADLESS-2").shows((63, 63, 63)), 5,
+                               "the new output covered")
+                    shot = own.screenshot("HEADLESS-2")
+                    self.assertEqual({shot.pixel(x, y) for x in range(0, 1024, 17)
+                                      for y in range(0, 768, 17)}, {(0, 0, 0)})
+                    saver.wait_frames(3)
+                    self.assertFalse(own.screenshot("HEADLESS-1").shows(white),
+                                     "the cursor over the picture")
+                    pointer.move(1024, 0)  # over the new output
+                    saver.wait_frames(3)
+                    self.assertFalse(own.screenshot("HEADLESS-2").shows(white),
+                                     "the cursor over the new output")
+                    self.assertTrue(saver.running())
+                    own.type("a")
+                    self.assertEqual(saver.wait_exit(), 0)
+            finally:
+                pointer.close()
+
     def test_the_compositor_going_away_ends_it_with_one_line(self):
         with Sway() as own:
             pointer = VirtualPointer(own)

@@ -41,6 +41,14 @@ class PpmShot:
         i = (y * self.width + x) * 3
         return tuple(self._pixels[i:i + 3])
 
+    def shows(self, colour):
+        """True when any pixel has exactly this colour."""
+        wanted = bytes(colour)
+        at = self._pixels.find(wanted)
+        while at >= 0 and at % 3:
+            at = self._pixels.find(wanted, at + 1)
+        return at >= 0
+
 
 class Sway:
     def __init__(self, outputs=1):
