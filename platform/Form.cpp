@@ -24,8 +24,9 @@ void TForm::CreateWindow() {
   // Where the compositor owns the screen (Wayland), the form asks for all of
   // its output: there are no modes to switch to, and the compositor sets the
   // size. Resizable, or SDL pins it at the form's size.
-  const Uint32 composited =
-      FramesInOwnBuffers() ? SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE : 0;
+  const Uint32 composited = FramesInOwnBuffers() ? SDL_WINDOW_FULLSCREEN_DESKTOP |
+                                                       SDL_WINDOW_RESIZABLE | PresentedWindowFlags()
+                                                 : 0;
   window_ = SDL_CreateWindow(
       Caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, ClientWidth, ClientHeight,
       SDL_WINDOW_HIDDEN | (Borderless ? SDL_WINDOW_BORDERLESS : 0) | composited);

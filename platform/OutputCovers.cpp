@@ -20,9 +20,10 @@ void TOutputCovers::Cover(SDL_Window* shown) {
   for (int display = 0, n = SDL_GetNumVideoDisplays(); display < n; ++display) {
     if (display == ours) continue;
     TCover cover;
-    cover.window = SDL_CreateWindow(
-        "", SDL_WINDOWPOS_UNDEFINED_DISPLAY(display), SDL_WINDOWPOS_UNDEFINED_DISPLAY(display), 640,
-        480, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE | SDL_WINDOW_BORDERLESS);
+    cover.window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED_DISPLAY(display),
+                                    SDL_WINDOWPOS_UNDEFINED_DISPLAY(display), 640, 480,
+                                    SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE |
+                                        SDL_WINDOW_BORDERLESS | PresentedWindowFlags());
     if (cover.window == nullptr || Black() == nullptr) {
       std::fprintf(stderr, "zorvane: cannot cover output %d: %s\n", display, SDL_GetError());
       if (cover.window != nullptr) SDL_DestroyWindow(cover.window);

@@ -39,6 +39,10 @@ class TPresenter {
 
 // True when the video driver SDL runs on gives windows no framebuffer.
 bool FramesInOwnBuffers();
+// What a window for MakePresenter is made with, beside its own flags: on
+// Wayland what keeps SDL from making it an OpenGL window (0 where nothing
+// does, or nothing needs to).
+Uint32 PresentedWindowFlags();
 std::unique_ptr<TPresenter> MakePresenter(SDL_Window* window);
 
 // Black full-screen surfaces on every output but the one the saver shows on:

@@ -1,6 +1,8 @@
 #include "platform/Presenter.h"
 
 #include <SDL_syswm.h>
+#include <SDL_vulkan.h>
+#include <limits.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -24,6 +26,29 @@
 bool FramesInOwnBuffers() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver != nullptr && std::strcmp(driver, "wayland") == 0;
+}
+
+// SDL makes a Wayland window a plain surface only when it is a Vulkan one,
+// with a Vulkan loader loaded: ours, beside the saver (SurfaceOnly.cpp). Found
+// where the saver lies, never on a search path. Without it, windows are
+// OpenGL ones as before, and work the same at a greater cost.
+Uint32 PresentedWindowFlags() {
+  static const Uint32 flags = [] {
+    if (!FramesInOwnBuffers()) return Uint32{0};
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return Uint32{0};
+    const std::string program(self, static_cast<std::size_t>(length));
+    const std::string folder = program.substr(0, program.rfind('/') + 1);
+    for (const std::string& path :
+         {folder + "libzorvane-surface.so", folder + SURFACE_LIBRARY_FROM_BIN}) {
+      if (access(path.c_str(), R_OK) == 0 && SDL_Vulkan_LoadLibrary(path.c_str()) == 0) {
+        return Uint32{SDL_WINDOW_VULKAN};
+      }
+    }
+    return Uint32{0};
+  }();
+  return flags;
 }
 
 namespace {
@@ -154,8 +179,8 @@ void TWaylandPresenter::Global(void* self, wl_registry* registry, std::uint32_t 
     presenter->shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
   } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0 &&
              presenter->viewporter_ == nullptr) {
-    presenter->viewporter_ = static_cast<wp_viewporter*>(
-        wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
+    presenter->viewporter_ =
+        static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
   }
 }
 
@@ -225,7 +250,8 @@ TBuffer* TWaylandPresenter::FreeBuffer() {
   auto buffer = std::make_unique<TBuffer>();
   buffer->width = bufferSize_.x;
   buffer->height = bufferSize_.y;
-  buffer->size = static_cast<std::size_t>(buffer->width) * static_cast<std::size_t>(buffer->height) * 4;
+  buffer->size =
+      static_cast<std::size_t>(buffer->width) * static_cast<std::size_t>(buffer->height) * 4;
   const int fd = memfd_create("zorvane-frame", MFD_CLOEXEC);
   if (fd < 0 || ftruncate(fd, static_cast<off_t>(buffer->size)) != 0) {
     if (fd >= 0) close(fd);
@@ -262,8 +288,7 @@ void TWaylandPresenter::Fit(const SDL_Surface* picture) {
   const bool resized = fitted_ == nullptr || fitted_->w != width || fitted_->h != height;
   if (resized) {
     SDL_FreeSurface(fitted_);
-    fitted_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32,
-                                             SDL_PIXELFORMAT_XRGB8888);
+    fitted_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888);
     if (fitted_ == nullptr) throw EPlatformError(SDL_GetError());
     SDL_FillRect(fitted_, nullptr, 0);  // the bars
   }

@@ -3,4 +3,6 @@
 
 bool FramesInOwnBuffers() { return false; }
 
+Uint32 PresentedWindowFlags() { return 0; }
+
 std::unique_ptr<TPresenter> MakePresenter(SDL_Window* /*window*/) { return nullptr; }

@@ -214,6 +214,21 @@ class WaylandDesktop:
             finally:
                 pointer.close()
 
+    def test_it_runs_in_200_mb_of_address_space_without_opengl(self):
+        # It draws into shared memory: nothing of OpenGL is loaded, on either
+        # path, and a limit that rules out Mesa still lets it run.
+        from xharness import ZORVANE
+        limited = ("sh", "-c", 'ulimit -v 204800 && exec "$0"', ZORVANE)
+        with Saver(self.sway, env=self.env, command=limited) as saver:
+            self.wait_armed(saver)
+            with open("/proc/%d/maps" % saver.process.pid) as f:
+                mapped = f.read()
+            for library in ("libEGL", "libGL", "_dri.so", "libLLVM"):
+                self.assertNotIn(library, mapped)
+            self.sway.type("a")
+            self.assertEqual(saver.wait_exit(), 0)
+            self.assertEqual(saver.stderr(), "")
+
     def test_the_compositor_going_away_ends_it_with_one_line(self):
         with Sway() as own:
             pointer = VirtualPointer(own)

@@ -12,6 +12,7 @@ SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 INSTALLED = sorted([
     "bin/zorvane",
     "bin/zorvane-render",
+    "lib/zorvane/libzorvane-surface.so",
     "share/applications/zorvane.desktop",
     "share/doc/zorvane/changelog.gz",
     "share/doc/zorvane/copyright",
