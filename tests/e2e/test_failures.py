@@ -76,7 +76,7 @@ class NoSuchModeTest(ServerTestCase):
             self.x.xdotool("key", "--window", box, "Return")
             wait_until(lambda: message_box(self.x) is None, 5, "the box to close")
             self.x.xdotool("mousedown", "1")  # over the saver's window, which is not full screen
-            corners = iter(((5, 5), (1015, 760)) * 100)
+            corners = iter(((5, 5), (1015, 760)) * 1000)
 
             def ended_by_drag():
                 # Both corners lie outside the window: only a captured pointer is seen there.
@@ -84,7 +84,9 @@ class NoSuchModeTest(ServerTestCase):
                 return not saver.running()
 
             try:
-                wait_until(ended_by_drag, 10, "a drag outside the window to end the saver",
+                # The box gone, the saver is armed after ten ticks of its frame
+                # timer; nothing shows them (it draws nothing without its mode).
+                wait_until(ended_by_drag, 30, "a drag outside the window to end the saver",
                            interval=0.05)
             finally:
                 self.x.xdotool("mouseup", "1")
