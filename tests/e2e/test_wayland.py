@@ -192,7 +192,8 @@ class WaylandDesktop:
             try:
                 with self.saver(own) as saver:
                     saver.wait_frames(12)
-                    self.assertFalse(own.screenshot("HEADLESS-1").shows(white), "the cursor at start")
+                    self.assertFalse(own.screenshot("HEADLESS-1").shows(white),
+                                     "the cursor at start")
                     own.swaymsg("create_output")  # HEADLESS-2, right of the first
                     wait_until(lambda: own.screenshot("HEADLESS-2").width == 1024, 5,
                                "the new output")

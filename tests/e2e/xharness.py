@@ -172,8 +172,9 @@ class OtherClient:
     def popup(self, x, y, width, height):
         """A white window no window manager handles (a pop-up, a notification),
         mapped on top; it lasts as long as this connection."""
-        window = self._x.XCreateSimpleWindow(self._display, self._x.XDefaultRootWindow(self._display),
-                                             x, y, width, height, 0, 0, 0xFFFFFF)
+        root = self._x.XDefaultRootWindow(self._display)
+        window = self._x.XCreateSimpleWindow(self._display, root, x, y, width, height, 0, 0,
+                                             0xFFFFFF)
         attributes = _WindowAttributes(override_redirect=1)
         self._x.XChangeWindowAttributes(self._display, window, 1 << 9,  # CWOverrideRedirect
                                         ctypes.byref(attributes))
