@@ -16,7 +16,8 @@ LOST = {"x11": "zorvane: lost the connection to the X server\n",
 
 # Under the sanitizers: SDL's Wayland driver leaks a little of its own, known
 # by the stacks the slow unwinder finds (see lsan-wayland.supp).
-if "LSAN_OPTIONS" in os.environ:
+SANITIZED = "LSAN_OPTIONS" in os.environ
+if SANITIZED:
     os.environ["LSAN_OPTIONS"] = os.environ["LSAN_OPTIONS"].replace("lsan.supp",
                                                                     "lsan-wayland.supp")
     os.environ["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":fast_unwind_on_malloc=0"
@@ -220,6 +221,8 @@ class WaylandDesktop:
         # path, and a limit that rules out Mesa still lets it run.
         from xharness import ZORVANE
         limited = ("sh", "-c", 'ulimit -v 204800 && exec "$0"', ZORVANE)
+        if SANITIZED:  # AddressSanitizer alone reserves terabytes of address space
+            limited = (ZORVANE,)
         with Saver(self.sway, env=self.env, command=limited) as saver:
             self.wait_armed(saver)
             with open("/proc/%d/maps" % saver.process.pid) as f:

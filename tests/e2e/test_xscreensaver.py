@@ -58,7 +58,8 @@ class XScreenSaverTest(ServerTestCase):
         self.assertEqual(wait_for_fitted_picture(self.x.screenshot, (1024, 768)), [])
         self.assertEqual(self.x.mode(), (1024, 768))
         self.assertEqual(self.command("-deactivate").returncode, 0)
-        wait_until(lambda: not self.savers(), 5, "the saver to end")
+        # Under the sanitizers the leak check at exit takes its time on a loaded machine.
+        wait_until(lambda: not self.savers(), 20, "the saver to end")
         time.sleep(0.2)
         with open(os.path.join(self.home, "xscreensaver.log")) as f:
             log = f.read()
