@@ -2,9 +2,10 @@
 //
 //   Application.Initialize();             // SDL video up (exits with a message if no display)
 //   Application.Title = "...";
-//   Application.CreateForm(MForm);        // MForm set, form loaded, OnCreate run, window made
-//   hidden Application.Run();                    // show the main form, then the loop below return
-//   Application.Finish();          // destroys the main form, returns the exit code
+//   Application.CreateForm(MForm);        // MForm set, form loaded, OnCreate run, window
+//                                         // made hidden
+//   Application.Run();                    // shows the main form, then the loop below
+//   return Application.Finish();          // destroys the main form, returns the exit code
 //
 // The loop, one pass at a time:
 //   - a waiting event is handled (an exception escaping it is reported, the loop goes on);

@@ -49,8 +49,10 @@ std::unique_ptr<TPresenter> MakePresenter(SDL_Window* window);
 // a compositor puts a full-screen surface on one output only. The cursor is
 // hidden over them as over the saver's own.
 //
-//   covers.Cover(window);        once the saver's window is full screen
-//   covers.HandleEvent(event)    true for their own events (sizes, pointer moves)
+//   covers.Cover(window);        once the saver's window is full screen, and
+//                                again when an output comes or goes
+//   covers.Covers(windowId)      true for their own windows' events
+//   covers.Refresh(windowId)     black again at a cover's new size
 //   covers.Uncover();
 class TOutputCovers {
  public:

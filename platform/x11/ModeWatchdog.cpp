@@ -12,9 +12,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <sstream>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/x11/X11Window.h"
 
 namespace {
 
@@ -82,25 +84,33 @@ std::string Describe(Display* display) {
 // The configuration in force when the saver last guarded it and did not say
 // "restored" after; false when there is none.
 bool LastUnrestored(const std::string& said, TScreenConfig& config) {
-  std::istringstream lines(said);
-  std::string line;
   bool pending = false;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::string word;
-    words >> word;
-    if (word == "screen") {
-      config = TScreenConfig{};
-      words >> config.display >> config.width >> config.height >> config.widthMm >> config.heightMm;
+  for (std::size_t at = 0; at < said.size();) {
+    std::size_t next = said.find('\n', at);
+    if (next == std::string::npos) next = said.size();
+    const std::string line = said.substr(at, next - at);
+    at = next + 1;
+    char display[128] = "";
+    TScreenConfig screen;
+    TCrtcConfig crtc;
+    int used = 0;
+    if (std::sscanf(line.c_str(), "screen %127s %d %d %d %d", display, &screen.width,
+                    &screen.height, &screen.widthMm, &screen.heightMm) == 5) {
+      config = screen;
+      config.display = display;
       pending = false;
-    } else if (word == "crtc") {
-      TCrtcConfig crtc;
-      words >> crtc.crtc >> crtc.mode >> crtc.x >> crtc.y >> crtc.rotation;
-      for (unsigned long output = 0; words >> output;) crtc.outputs.push_back(output);
+    } else if (std::sscanf(line.c_str(), "crtc %lu %lu %d %d %d%n", &crtc.crtc, &crtc.mode, &crtc.x,
+                           &crtc.y, &crtc.rotation, &used) == 5) {
+      const char* rest = line.c_str() + used;
+      for (char* end = nullptr;; rest = end) {
+        const unsigned long output = std::strtoul(rest, &end, 10);
+        if (end == rest) break;
+        crtc.outputs.push_back(output);
+      }
       config.crtcs.push_back(crtc);
-    } else if (word == "end") {
+    } else if (line == "end") {
       pending = !config.display.empty() && config.width > 0 && config.height > 0;
-    } else if (word == "restored") {
+    } else if (line == "restored") {
       pending = false;
     }
   }
@@ -235,13 +245,10 @@ pid_t StartModeWatchdog() {
 }
 
 void GuardScreenMode(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (Link < 0 || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-      info.subsystem != SDL_SYSWM_X11) {
-    return;
-  }
-  Send(Describe(info.info.x11.display));
+  Display* display = nullptr;
+  Window xwindow = None;
+  if (Link < 0 || !X11Of(window, display, xwindow)) return;
+  Send(Describe(display));
 }
 
 void ScreenModeRestored() { Send("restored\n"); }

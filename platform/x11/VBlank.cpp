@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/x11/X11Window.h"
+
 struct TVBlankClock::TImpl {
   explicit TImpl(SDL_Window* window);
   ~TImpl();
@@ -35,12 +37,12 @@ bool TVBlankClock::Paced() const { return impl_->events_ != nullptr; }
 void TVBlankClock::WaitForNext() { impl_->WaitForNext(); }
 
 TVBlankClock::TImpl::TImpl(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
-  window_ = static_cast<std::uint32_t>(info.info.x11.window);
-  display_ = info.info.x11.display;
-  connection_ = xcb_connect(XDisplayString(info.info.x11.display), nullptr);
+  Display* display = nullptr;
+  Window xwindow = None;
+  if (!X11Of(window, display, xwindow)) return;
+  window_ = static_cast<std::uint32_t>(xwindow);
+  display_ = display;
+  connection_ = xcb_connect(XDisplayString(display), nullptr);
   if (xcb_connection_has_error(connection_) != 0) {
     Unpaced("cannot open a second connection to the display");
     return;
