@@ -62,8 +62,8 @@ void Fit(benchmark::State& state) {
   PlaceForBenchmark();
   TDXDraw display(800, 600);
   const int width = static_cast<int>(state.range(0));
-  SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, width, width * 3 / 4, 32,
-                                                       SDL_PIXELFORMAT_XRGB8888);
+  SDL_Surface* window =
+      SDL_CreateRGBSurfaceWithFormat(0, width, width * 3 / 4, 32, SDL_PIXELFORMAT_XRGB8888);
   const SDL_Rect area = TPictureScaler::Fit(800, 600, window->w, window->h);
   TPictureScaler scaler;
   bool collided[BallCount] = {};

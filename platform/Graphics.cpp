@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <vector>
 #include <cstring>
+#include <vector>
 
 std::uint32_t ScreenPixelFormat() {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {

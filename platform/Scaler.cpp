@@ -35,17 +35,17 @@ std::uint32_t Pixel(TPictureScaler::TLanes lanes) {
 using TWords = std::int32_t __attribute__((vector_size(16)));
 
 TPictureScaler::TLanes Bytes(std::uint32_t pixel) {
-  const TWords bytes{static_cast<std::int32_t>(pixel & 0xFF),
-                     static_cast<std::int32_t>((pixel >> 8) & 0xFF),
-                     static_cast<std::int32_t>((pixel >> 16) & 0xFF),
-                     static_cast<std::int32_t>(pixel >> 24)};
+  const TWords bytes{
+      static_cast<std::int32_t>(pixel & 0xFF), static_cast<std::int32_t>((pixel >> 8) & 0xFF),
+      static_cast<std::int32_t>((pixel >> 16) & 0xFF), static_cast<std::int32_t>(pixel >> 24)};
   return __builtin_convertvector(bytes, TPictureScaler::TLanes);
 }
 
 std::uint32_t Pixel(TPictureScaler::TLanes lanes) {
   const TWords words = __builtin_convertvector(lanes + 0.5F, TWords);
   return static_cast<std::uint32_t>(words[0]) | (static_cast<std::uint32_t>(words[1]) << 8) |
-         (static_cast<std::uint32_t>(words[2]) << 16) | (static_cast<std::uint32_t>(words[3]) << 24);
+         (static_cast<std::uint32_t>(words[2]) << 16) |
+         (static_cast<std::uint32_t>(words[3]) << 24);
 }
 #endif
 
@@ -303,7 +303,8 @@ void TPictureScaler::ScalePairs(const SDL_Surface* picture, SDL_Surface* out, in
     std::uint16_t* blended = pairRow_.data();
     int s = 0;
     for (; s + 2 <= s1 - s0; s += 2) {
-      const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + s)), zero);
+      const __m128i a =
+          _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + s)), zero);
       const __m128i b =
           _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + s)), zero);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(blended + s * 4),
@@ -321,9 +322,10 @@ void TPictureScaler::ScalePairs(const SDL_Surface* picture, SDL_Surface* out, in
       const int right = x_.pairWeight[tx];
       const auto wRight = static_cast<short>(right >= 256 ? 65535 : right << 8);
       const auto wLeft = static_cast<short>(256 - right >= 256 ? 65535 : (256 - right) << 8);
-      const __m128i weights = _mm_set_epi16(wRight, wRight, wRight, wRight, wLeft, wLeft, wLeft, wLeft);
-      const __m128i pair = _mm_loadu_si128(
-          reinterpret_cast<const __m128i*>(blended + (x_.pairFirst[tx] - s0) * 4));
+      const __m128i weights =
+          _mm_set_epi16(wRight, wRight, wRight, wRight, wLeft, wLeft, wLeft, wLeft);
+      const __m128i pair =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(blended + (x_.pairFirst[tx] - s0) * 4));
       const __m128i parts = _mm_mulhi_epu16(pair, weights);
       const __m128i sum = _mm_add_epi16(_mm_add_epi16(parts, _mm_srli_si128(parts, 8)), half);
       const __m128i bytes = _mm_packus_epi16(_mm_srli_epi16(sum, 8), zero);
@@ -333,9 +335,8 @@ void TPictureScaler::ScalePairs(const SDL_Surface* picture, SDL_Surface* out, in
 }
 #endif
 
-const std::vector<SDL_Rect>& TPictureScaler::Update(const SDL_Surface* picture,
-                                                    SDL_Surface* target, const SDL_Rect& area,
-                                                    bool all) {
+const std::vector<SDL_Rect>& TPictureScaler::Update(const SDL_Surface* picture, SDL_Surface* target,
+                                                    const SDL_Rect& area, bool all) {
   changed_.clear();
   if (picture->format->BytesPerPixel != 4 || target->format->BytesPerPixel != 4 || area.w <= 0 ||
       area.h <= 0) {

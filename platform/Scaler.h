@@ -48,8 +48,8 @@ class TPictureScaler {
   struct TAxis {
     std::vector<int> first;
     std::vector<int> count;
-    std::vector<float> weight;          // count[i] of them for each i, in order
-    std::vector<int> offset;            // where target pixel i's weights start
+    std::vector<float> weight;  // count[i] of them for each i, in order
+    std::vector<int> offset;    // where target pixel i's weights start
     // Where no target pixel reads more than two picture pixels (any larger
     // scale, and exactly half): pixel i reads pairFirst[i] and the next one,
     // with weights 256 - pairWeight[i] and pairWeight[i] in 256ths.
@@ -81,5 +81,6 @@ class TPictureScaler {
   std::vector<SDL_Rect> changed_;       // target rectangles written
   std::vector<TLanes> columns_;         // one row's columns, filtered down
   std::vector<std::uint16_t> pairRow_;  // the same, for pairs: 16 bits a byte, in 256ths
-  SDL_Surface* converted_ = nullptr;    // the area in the picture's layout, where the target's differs
+  SDL_Surface* converted_ =
+      nullptr;  // the area in the picture's layout, where the target's differs
 };

@@ -5,13 +5,12 @@
 //   clock.WaitForNext();
 //
 // On X11 (x11/VBlank.cpp): PresentNotifyMSC (divisor 1), then its
-// CompleteNotify, on a connection of its own to the window's display. The Present events arrive on a connection of our own, so SDL's event pump
-// never sees (or swallows) them. Where the server has no Present extension, or
-// the connection cannot be made, WaitForNext() returns at once and one line on
-// stderr says that frames go out unpaced. A window of another video driver than
-// X11 (the tests' offscreen one) has no blank to wait for, and nothing is said. A wait never blocks
-// for more than kMaxWaitMs: a server that stops answering slows the frames down, it never stalls
-// them.
+// CompleteNotify, on a connection of its own to the window's display. The Present events arrive on
+// a connection of our own, so SDL's event pump never sees (or swallows) them. Where the server has
+// no Present extension, or the connection cannot be made, WaitForNext() returns at once and one
+// line on stderr says that frames go out unpaced. A window of another video driver than X11 (the
+// tests' offscreen one) has no blank to wait for, and nothing is said. A wait never blocks for more
+// than kMaxWaitMs: a server that stops answering slows the frames down, it never stalls them.
 //
 // On Windows (windows/VBlank.cpp): the system's own wait for the blank where it
 // really waits; a timer at the mode's refresh rate where it does not (see there).

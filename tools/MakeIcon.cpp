@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   Put16(out, 1);
   Put16(out, 32);
   for (int i = 0; i < 6; ++i) Put32(out, 0);  // no compression, sizes and colours left to readers
-  for (int y = kSize - 1; y >= 0; --y) {     // bottom row first
+  for (int y = kSize - 1; y >= 0; --y) {      // bottom row first
     for (int x = 0; x < kSize; ++x) Put32(out, pixels[y * kSize + x]);  // BGRA in memory
   }
   for (int y = kSize - 1; y >= 0; --y) {

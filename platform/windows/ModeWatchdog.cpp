@@ -43,18 +43,17 @@ pid_t StartModeWatchdog() {
   }
   wchar_t path[MAX_PATH];
   const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  const std::string handles =
-      std::to_string(reinterpret_cast<std::uintptr_t>(self)) + " " +
-      std::to_string(reinterpret_cast<std::uintptr_t>(Changed)) + " " +
-      std::to_string(reinterpret_cast<std::uintptr_t>(Restored));
+  const std::string handles = std::to_string(reinterpret_cast<std::uintptr_t>(self)) + " " +
+                              std::to_string(reinterpret_cast<std::uintptr_t>(Changed)) + " " +
+                              std::to_string(reinterpret_cast<std::uintptr_t>(Restored));
   SetEnvironmentVariableA(kGuardVariable, handles.c_str());
   std::wstring commandLine = L"\"" + std::wstring(path, length) + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
   const bool ok = length > 0 && length < MAX_PATH &&
-                  CreateProcessW(path, commandLine.data(), nullptr, nullptr, TRUE,
-                                 CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started);
+                  CreateProcessW(path, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                 nullptr, nullptr, &startup, &started);
   SetEnvironmentVariableA(kGuardVariable, nullptr);
   CloseHandle(self);  // the guard has its own copy
   if (!ok) {
@@ -76,7 +75,8 @@ int RunAsModeWatchdog() {
   if (IsSet(changed) && !IsSet(restored)) {
     ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr);
     OutputDebugStringA(
-        "zorvane: the saver ended without giving the screen back; the desktop's mode is restored\n");
+        "zorvane: the saver ended without giving the screen back; the desktop's mode is "
+        "restored\n");
   }
   return 0;
 }

@@ -114,8 +114,9 @@ void TVBlankClock::TImpl::WaitForNext() {
   if (!said) {
     // The debug output (and a console, where there is one), through SDL's log.
     SDL_Log("zorvane: %s; frames are paced by a timer at %.0f Hz",
-            waitForBlank != nullptr || dwm ? "the system's wait for the vertical blank does not wait"
-                                           : "this system has no wait for the vertical blank",
+            waitForBlank != nullptr || dwm
+                ? "the system's wait for the vertical blank does not wait"
+                : "this system has no wait for the vertical blank",
             1.0 / period);
     said = true;
   }

@@ -71,9 +71,9 @@ void HoldInputPastWindow() {
   if (Holder == None) return;
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
-  Keeper = XCreateWindow(HolderDisplay, DefaultRootWindow(HolderDisplay), -1, -1, 1, 1, 0,
-                         CopyFromParent, InputOnly, CopyFromParent, CWOverrideRedirect,
-                         &attributes);
+  Keeper =
+      XCreateWindow(HolderDisplay, DefaultRootWindow(HolderDisplay), -1, -1, 1, 1, 0,
+                    CopyFromParent, InputOnly, CopyFromParent, CWOverrideRedirect, &attributes);
   XMapWindow(HolderDisplay, Keeper);
   Held = TryGrabs(Keeper);
   XSync(HolderDisplay, False);

@@ -1,5 +1,7 @@
 // The X11 side of the application object: Xlib's error handlers, the ending
 // signals, and the error box SDL shows from a process of its own.
+#include "platform/System.h"
+
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -15,7 +17,6 @@
 
 #include "platform/Application.h"
 #include "platform/InputGrab.h"
-#include "platform/System.h"
 
 // A Wayland session (WAYLAND_DISPLAY set) gets frames through the
 // compositor's own protocol: a real full-screen surface at the output's size,
@@ -157,8 +158,8 @@ void ShowBox(const char* title, const char* text, SDL_Window* parent, pid_t keep
 // (to OnLostConnection). That one is let through so the write fails and Xlib
 // sees it. A SIGPIPE sent by another process keeps its usual meaning.
 void OnBrokenPipe(int number, siginfo_t* info, void* /*context*/) {
-  if (info != nullptr && (info->si_code == SI_KERNEL ||
-                          (info->si_code == SI_USER && info->si_pid == SaverPid))) {
+  if (info != nullptr &&
+      (info->si_code == SI_KERNEL || (info->si_code == SI_USER && info->si_pid == SaverPid))) {
     return;
   }
   signal(number, SIG_DFL);

@@ -1,7 +1,5 @@
 // Showing the picture in a window of another size: a host's small preview
 // pane, a monitor larger than the mode.
-#include "platform/Scaler.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <random>
 
 #include "platform/Graphics.h"
+#include "platform/Scaler.h"
 
 namespace {
 
@@ -58,10 +57,10 @@ TEST(ScalerTest, FitKeepsTheShapeAndCentres) {
     int w, h;
     SDL_Rect fit;
   };
-  for (const Case& c : {Case{800, 600, {0, 0, 800, 600}}, Case{1024, 768, {0, 0, 1024, 768}},
-                        Case{1920, 1080, {240, 0, 1440, 1080}},
-                        Case{1280, 1024, {0, 32, 1280, 960}}, Case{400, 300, {0, 0, 400, 300}},
-                        Case{3, 1, {1, 0, 1, 1}}}) {
+  for (const Case& c :
+       {Case{800, 600, {0, 0, 800, 600}}, Case{1024, 768, {0, 0, 1024, 768}},
+        Case{1920, 1080, {240, 0, 1440, 1080}}, Case{1280, 1024, {0, 32, 1280, 960}},
+        Case{400, 300, {0, 0, 400, 300}}, Case{3, 1, {1, 0, 1, 1}}}) {
     const SDL_Rect fit = TPictureScaler::Fit(800, 600, c.w, c.h);
     EXPECT_TRUE(SDL_RectEquals(&fit, &c.fit))
         << c.w << "x" << c.h << ": " << fit.x << "," << fit.y << " " << fit.w << "x" << fit.h;
@@ -86,8 +85,8 @@ TEST(ScalerTest, EveryPixelLayoutShowsTheSameColours) {
     SDL_Surface* reference = Make(area.x + area.w, area.y + area.h, SDL_PIXELFORMAT_XRGB8888);
     TPictureScaler referenceScaler;
     referenceScaler.Update(picture, reference, area, true);
-    for (const Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888,
-                                SDL_PIXELFORMAT_BGRA8888}) {
+    for (const Uint32 format :
+         {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_BGRA8888}) {
       SDL_Surface* target = Make(area.x + area.w, area.y + area.h, format);
       TPictureScaler scaler;
       const auto& changed = scaler.Update(picture, target, area, true);
@@ -96,8 +95,7 @@ TEST(ScalerTest, EveryPixelLayoutShowsTheSameColours) {
       EXPECT_EQ(Differing(target, reference, area), 0)
           << SDL_GetPixelFormatName(format) << " in " << area.w << "x" << area.h;
       if (SDL_ISPIXELFORMAT_ALPHA(format)) {
-        EXPECT_EQ(ReadPixel(target, area.x, area.y) & target->format->Amask,
-                  target->format->Amask)
+        EXPECT_EQ(ReadPixel(target, area.x, area.y) & target->format->Amask, target->format->Amask)
             << "opaque";
       }
       SDL_FreeSurface(target);
@@ -134,7 +132,8 @@ TEST(ScalerTest, OnePixelLinesStayVisibleAndEvenlySpaced) {
       }
       ASSERT_GT(sum, 0) << "line " << line << " at " << width;
       EXPECT_NEAR(weighted / sum, centre, 0.5) << "line " << line << " at " << width;
-      EXPECT_GE(brightest - 32, 0.4 * std::min(1.0, scale) * (200 - 32)) << "line " << line << " at " << width;
+      EXPECT_GE(brightest - 32, 0.4 * std::min(1.0, scale) * (200 - 32))
+          << "line " << line << " at " << width;
     }
     SDL_FreeSurface(target);
   }

@@ -202,11 +202,12 @@ TEST_F(PngTargetTest, ARegularFileIsReplacedKeepingItsPermissionBits) {
 }
 
 TEST_F(PngTargetTest, ALinkIsFollowedAndStaysALink) {
-  RunCommand("cd '" + dir_ + "' && mkdir real && echo old > real/frame.png && "
+  RunCommand("cd '" + dir_ +
+             "' && mkdir real && echo old > real/frame.png && "
              "ln -s real/frame.png link.png && ln -s real/new.png dangling.png && "
              "ln -s real folder-link");
-  for (const auto& [link, file] : {std::pair{"link.png", "real/frame.png"},
-                                   std::pair{"dangling.png", "real/new.png"}}) {
+  for (const auto& [link, file] :
+       {std::pair{"link.png", "real/frame.png"}, std::pair{"dangling.png", "real/new.png"}}) {
     ASSERT_EQ(Render(dir_ + "/" + link).status, 0) << link;
     struct stat st {};
     ASSERT_EQ(lstat((dir_ + "/" + link).c_str(), &st), 0);
@@ -233,7 +234,8 @@ TEST_F(PngTargetTest, AFileWithSeveralNamesIsWrittenIntoSoEveryNameSeesIt) {
 }
 
 TEST_F(PngTargetTest, AFileInAFolderWithoutRoomForANewNameIsWrittenInPlace) {
-  RunCommand("cd '" + dir_ + "' && mkdir locked && echo old > locked/frame.png && chmod a-w locked");
+  RunCommand("cd '" + dir_ +
+             "' && mkdir locked && echo old > locked/frame.png && chmod a-w locked");
   // Root may write into any folder: the tool runs as nobody then.
   std::string as;
   if (geteuid() == 0) {
@@ -264,8 +266,8 @@ TEST_F(PngTargetTest, ADeviceIsWrittenIntoNeverReplaced) {
 TEST_F(PngTargetTest, AFifoIsWrittenIntoNeverReplaced) {
   const std::string fifo = dir_ + "/pipe";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const Result r = RunCommand("(" + kTool + " --seed 3 --png '" + fifo + "' &) ; timeout 10 head -c 8 '" +
-                              fifo + "' | od -An -c");
+  const Result r = RunCommand("(" + kTool + " --seed 3 --png '" + fifo +
+                              "' &) ; timeout 10 head -c 8 '" + fifo + "' | od -An -c");
   EXPECT_NE(r.out.find("P   N   G"), std::string::npos) << r.out;
   struct stat st {};
   ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
