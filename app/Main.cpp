@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/MainForm.h"
+#include "platform/Backend.h"
 #include "platform/CommandLine.h"
 #include "platform/HostWindow.h"
 #include "platform/ModeWatchdog.h"
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
   }
   // Forked before SDL opens the display, so it shares no X connection with us.
   // A compositor's session has no mode of ours to put back.
-  if (std::strcmp(VideoDriver(), "wayland") != 0) Application.KeepChild = StartModeWatchdog();
+  if (Backend().guardsScreenMode) Application.KeepChild = StartModeWatchdog();
   Application.Initialize();
   // One saver a display; a preview request (two arguments) ends at once anyway
   // and never takes the display, so it runs beside a saver. A host runs one in

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Backend.h"
 #include "platform/Errors.h"
 #include "platform/Form.h"
 #include "platform/System.h"
@@ -55,14 +56,14 @@ void TApplication::Initialize() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // Never fall back silently to an offscreen or dummy driver: without a display
   // there is nothing to save. SDL_VIDEODRIVER still picks one on purpose.
-  const char* driver = VideoDriver();
+  const char* driver = Backend().videoDriver.c_str();
   SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
   // On Wayland: SDL would emulate another mode by scaling its own viewport
   // onto the surface, which would fight the one frames are fitted with.
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_MODE_EMULATION, "0");
   PrepareSystem();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    const char* variable = std::strcmp(driver, "wayland") == 0 ? "WAYLAND_DISPLAY" : "DISPLAY";
+    const char* variable = Backend().DisplayVariable();
     const char* display = SDL_getenv(variable);
     std::fprintf(stderr, "zorvane: cannot open the display (video driver %s, %s=%s): %s\n", driver,
                  variable, display != nullptr ? display : "unset", SDL_GetError());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/Backend.h"
 #include "platform/Component.h"
 #include "platform/Presenter.h"
 
@@ -24,9 +25,10 @@ void TForm::CreateWindow() {
   // Where the compositor owns the screen (Wayland), the form asks for all of
   // its output: there are no modes to switch to, and the compositor sets the
   // size. Resizable, or SDL pins it at the form's size.
-  const Uint32 composited = FramesInOwnBuffers() ? SDL_WINDOW_FULLSCREEN_DESKTOP |
-                                                       SDL_WINDOW_RESIZABLE | PresentedWindowFlags()
-                                                 : 0;
+  const Uint32 composited =
+      Backend().framesInOwnBuffers
+          ? SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE | PresentedWindowFlags()
+          : 0;
   window_ = SDL_CreateWindow(
       Caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, ClientWidth, ClientHeight,
       SDL_WINDOW_HIDDEN | (Borderless ? SDL_WINDOW_BORDERLESS : 0) | composited);
@@ -76,7 +78,8 @@ void TForm::Show() {
 // Through the window's own framebuffer, the path the display component
 // presents by too: a window takes either that or a renderer, never both.
 void TForm::PaintBackground() {
-  if (FramesInOwnBuffers()) return;  // no framebuffer to lend; the display component's frames
+  if (Backend().framesInOwnBuffers)
+    return;  // no framebuffer to lend; the display component's frames
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, Color.R, Color.G, Color.B));

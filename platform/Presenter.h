@@ -3,7 +3,7 @@
 // frames then go to the compositor in shared-memory buffers of ours, attached
 // to SDL's own surface, and the compositor paces them.
 //
-//   if (FramesInOwnBuffers()) presenter = MakePresenter(window);   // throws why not
+//   if (Backend().framesInOwnBuffers) presenter = MakePresenter(window);  // throws why not
 //   presenter->WaitForNext();              // the compositor showed the last frame
 //   presenter->Present(picture);           // the whole picture, fitted to the window
 //
@@ -17,8 +17,8 @@
 // wait never lasts longer than kMaxWaitMs. A connection to the compositor that
 // breaks ends the program with one line on stderr and status 1.
 //
-// Elsewhere (X11, Windows) SDL lends the framebuffer: FramesInOwnBuffers() is
-// false and MakePresenter is never called.
+// Elsewhere (X11, Windows) SDL lends the framebuffer (Backend.h) and
+// MakePresenter is never called.
 #pragma once
 
 #include <SDL.h>
@@ -37,8 +37,6 @@ class TPresenter {
   static constexpr int kMaxWaitMs = 100;
 };
 
-// True when the video driver SDL runs on gives windows no framebuffer.
-bool FramesInOwnBuffers();
 // What a window for MakePresenter is made with, beside its own flags: on
 // Wayland what keeps SDL from making it an OpenGL window (0 where nothing
 // does, or nothing needs to).

@@ -3,7 +3,7 @@
 // windows/System.cpp).
 //
 //   OpenStandardStreams()  first of all: descriptors 0 to 2 are valid
-//   VideoDriver()          which of SDL's video drivers to run on
+//   Backend()              the display system this run uses (Backend.h)
 //   PrepareSystem()        before SDL opens the display (error handlers)
 //   WatchEndingSignals()   once SDL is up: the ways a session ends the program
 //                          arrive as SDL's quit request; the window system's
@@ -18,10 +18,6 @@ struct SDL_Window;
 // numbers to the first descriptors it opens (the display's socket), and a line
 // for stderr would go there. Closed ones are opened on the null device.
 void OpenStandardStreams();
-
-// The SDL video driver to run on: the one SDL_VIDEODRIVER names, where it
-// names one and the system has no reason to refuse it, else the system's own.
-const char* VideoDriver();
 
 void PrepareSystem();
 void WatchEndingSignals();

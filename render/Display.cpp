@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/Backend.h"
 #include "platform/Errors.h"
 #include "platform/Form.h"
 #include "platform/Graphics.h"
@@ -39,7 +40,7 @@ void TDXDraw::FormShown() {
     TakeDisplay();
   } catch (const EPlatformError& error) {
     GiveDisplayBack();
-    if (!FramesInOwnBuffers()) throw;
+    if (!Backend().framesInOwnBuffers) throw;
     // A compositor's window shows nothing of ours until a frame is presented:
     // a saver that cannot present would sit unseen, with nothing to end it.
     std::fprintf(stderr, "zorvane: cannot show frames on this Wayland display: %s\n", error.what());
@@ -59,7 +60,7 @@ void TDXDraw::TakeDisplay() {
     LogSdlReason("no window");
     throw EPlatformError("Primary Surface cannot be made");
   }
-  if (FramesInOwnBuffers()) {
+  if (Backend().framesInOwnBuffers) {
     TakeComposited(window);
     return;
   }

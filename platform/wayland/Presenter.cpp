@@ -19,14 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/Backend.h"
 #include "platform/Errors.h"
 #include "platform/Scaler.h"
 #include "viewporter-client-protocol.h"
-
-bool FramesInOwnBuffers() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver != nullptr && std::strcmp(driver, "wayland") == 0;
-}
 
 // SDL makes a Wayland window a plain surface only when it is a Vulkan one,
 // with a Vulkan loader loaded: ours, beside the saver (SurfaceOnly.cpp). Found
@@ -34,7 +30,7 @@ bool FramesInOwnBuffers() {
 // OpenGL ones as before, and work the same at a greater cost.
 Uint32 PresentedWindowFlags() {
   static const Uint32 flags = [] {
-    if (!FramesInOwnBuffers()) return Uint32{0};
+    if (!Backend().framesInOwnBuffers) return Uint32{0};
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0) return Uint32{0};

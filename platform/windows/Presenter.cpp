@@ -1,8 +1,6 @@
 // Windows lends every window a framebuffer (a GDI one, through SDL).
 #include "platform/Presenter.h"
 
-bool FramesInOwnBuffers() { return false; }
-
 Uint32 PresentedWindowFlags() { return 0; }
 
 std::unique_ptr<TPresenter> MakePresenter(SDL_Window* /*window*/) { return nullptr; }

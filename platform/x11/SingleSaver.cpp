@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Presenter.h"
+#include "platform/Backend.h"
 
 namespace {
 // Open for the life of the process: the selection is held by this connection.
@@ -56,7 +56,7 @@ bool ClaimSessionLock(bool alone) {
 }  // namespace
 
 bool ClaimDisplaySelection(const char* name) {
-  if (FramesInOwnBuffers()) return ClaimSessionLock(true);
+  if (Backend().framesInOwnBuffers) return ClaimSessionLock(true);
   // On a Wayland session a saver may run natively or through Xwayland: both
   // take the session's lock, so each sees the other.
   const char* wayland = SDL_getenv("WAYLAND_DISPLAY");

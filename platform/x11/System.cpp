@@ -16,18 +16,14 @@
 #include <cstdio>
 
 #include "platform/Application.h"
+#include "platform/Backend.h"
 #include "platform/InputGrab.h"
 
-// A Wayland session (WAYLAND_DISPLAY set) gets frames through the
-// compositor's own protocol: a real full-screen surface at the output's size,
-// at about half what the same frames cost through Xwayland. On X, and always
-// in a host's window (an X window), X11.
-const char* VideoDriver() {
-  if (Application.HostWindow != 0) return "x11";
-  const char* named = SDL_getenv("SDL_VIDEODRIVER");
-  if (named != nullptr && named[0] != '\0') return named;
-  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-  return wayland != nullptr && wayland[0] != '\0' ? "wayland" : "x11";
+const TBackend& Backend() {
+  static const TBackend chosen =
+      ChooseBackend(SDL_getenv("SDL_VIDEODRIVER"), SDL_getenv("WAYLAND_DISPLAY"),
+                    Application.HostWindow != 0, "x11");
+  return chosen;
 }
 
 namespace {

@@ -1,0 +1,34 @@
+// The display system a run uses, and what differs between display systems
+// for the code above them. Chosen once, at the first question, which comes
+// after the host's window (if any) is known and before SDL starts; nothing
+// else asks which system runs.
+//
+//   X11       SDL lends each window a framebuffer (X shared memory); the saver
+//             switches the mode, and a watchdog process stands by to put the
+//             desktop's back however the saver ends. Always in a host's window.
+//   Wayland   no framebuffer lent: frames go to the compositor in buffers of
+//             ours (MakePresenter); outputs have no modes to switch or guard.
+//   Windows   SDL lends a GDI framebuffer; mode switched and guarded.
+//   any other driver SDL_VIDEODRIVER names on purpose (offscreen, dummy) is
+//   taken as a framebuffer-lending one.
+#pragma once
+
+#include <string>
+
+struct TBackend {
+  std::string videoDriver;          // SDL's name for it
+  bool framesInOwnBuffers = false;  // the driver lends windows no framebuffer
+  bool guardsScreenMode = true;     // the mode watchdog runs beside the saver
+
+  // The environment variable that names the display, for messages.
+  const char* DisplayVariable() const { return framesInOwnBuffers ? "WAYLAND_DISPLAY" : "DISPLAY"; }
+};
+
+// The choice, from what the environment says: SDL_VIDEODRIVER (`named`),
+// WAYLAND_DISPLAY (`wayland`; nullptr where the system has no Wayland), a
+// host's window (an X window: X11), and the system's own driver (`native`).
+// Unset and empty variables count alike.
+TBackend ChooseBackend(const char* named, const char* wayland, bool hostWindow, const char* native);
+
+// This run's, chosen at the first call (x11/System.cpp, windows/System.cpp).
+const TBackend& Backend();
