@@ -154,6 +154,12 @@ unsigned TApplication::QuitEventType() {
   return quitEventType_;
 }
 
+void TApplication::EndWithError(const std::string& what) {
+  std::fprintf(stderr, "zorvane: %s\n", what.c_str());
+  ExitCode = 1;
+  Terminate();
+}
+
 void TApplication::Terminate() {
   if (quitPosted_) return;
   quitPosted_ = true;

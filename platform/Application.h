@@ -62,6 +62,9 @@ class TApplication {
   void Run();
   static constexpr int kLongestWaitMs = 50;
   void Terminate();
+  // A failure that leaves nothing to show: "zorvane: `what`" on stderr, exit
+  // status 1, and the loop ends as after Terminate.
+  void EndWithError(const std::string& what);
   bool Terminated() const { return quitPosted_; }
   int Finish();
 

@@ -1,7 +1,6 @@
 #include "platform/Form.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/Backend.h"
 #include "platform/Component.h"
@@ -50,9 +49,7 @@ void TForm::Show() {
   if (window_ == nullptr && !windowError_.empty() && !shown_) {
     // Nothing would be seen, and nothing but a signal could end it.
     shown_ = true;
-    std::fprintf(stderr, "zorvane: no window can be shown: %s\n", windowError_.c_str());
-    Application.ExitCode = 1;
-    Application.Terminate();
+    Application.EndWithError("no window can be shown: " + windowError_);
     return;
   }
   if (window_ == nullptr || shown_) return;

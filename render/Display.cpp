@@ -43,9 +43,8 @@ void TDXDraw::FormShown() {
     if (!Backend().framesInOwnBuffers) throw;
     // A compositor's window shows nothing of ours until a frame is presented:
     // a saver that cannot present would sit unseen, with nothing to end it.
-    std::fprintf(stderr, "zorvane: cannot show frames on this Wayland display: %s\n", error.what());
-    Application.ExitCode = 1;
-    Application.Terminate();
+    Application.EndWithError(std::string("cannot show frames on this Wayland display: ") +
+                             error.what());
   } catch (...) {
     GiveDisplayBack();
     throw;
