@@ -208,14 +208,19 @@ bool TDXDraw::DrawnInPlace() const {
   return !Owner()->Hosted() && picture_.w == SurfaceWidth && picture_.h == SurfaceHeight;
 }
 
-// A monitor that came or went moves the windows, may move the pointer, and
-// SDL lets go of the grabs: everything is fitted and taken again, and the
-// pointer is where it now is.
-bool TDXDraw::FollowMonitorChange() {
-  if (!holding_ || !MonitorsChanged()) return false;
+// A monitor that came or went, or a cover another program took away, moves
+// the windows, may move the pointer, and SDL lets go of the grabs when its
+// windows change: everything is fitted and taken again, and the pointer is
+// where it now is.
+void TDXDraw::Refit() {
   FitToMonitors();
   HoldInput();
   RebasePointer();
+}
+
+bool TDXDraw::FollowMonitorChange() {
+  if (!holding_ || !MonitorsChanged()) return false;
+  Refit();
   return true;
 }
 
@@ -308,12 +313,9 @@ bool TDXDraw::HandleEvent(const SDL_Event& event) {
   if (event.type == SDL_WINDOWEVENT && covers_.Origin(event.window.windowID, cover)) {
     if (holding_ && event.window.event == SDL_WINDOWEVENT_HIDDEN) {
       // Unmapped or destroyed by another program: that monitor would show
-      // the desktop. The covers are made anew, and SDL let go of the input
-      // when its windows changed.
+      // the desktop. The covers are made anew.
       covers_.Uncover();
-      FitToMonitors();
-      HoldInput();
-      RebasePointer();
+      Refit();
     }
     return true;  // black by the server's own hand; their focus comes and goes with ours
   }

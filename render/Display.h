@@ -84,6 +84,7 @@ class TDXDraw : public TComponent {
   void RebasePointer();
   void ReportRebase(int x, int y);
   void ReportMove(const SDL_MouseMotionEvent& motion, int x, int y);
+  void Refit();
   bool FollowMonitorChange();
   void KeepInput(bool focusLost);
   void FitToMonitors();

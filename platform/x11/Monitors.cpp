@@ -16,6 +16,22 @@ bool Changed = false;
 bool Restacked = false;  // a window was mapped or moved in the stacking order
 long RootMask = 0;       // what this connection asked of the root window before
 
+// Each lit CRTC (a monitor showing something) with its area, as the server
+// has it now; the info is freed once `use` returns.
+template <class Use>
+void ForEachLitCrtc(Display* display, XRRScreenResources* resources, Use use) {
+  for (int i = 0; resources != nullptr && i < resources->ncrtc; ++i) {
+    XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+    if (crtc == nullptr) continue;
+    if (crtc->mode != None && crtc->noutput > 0) {
+      use(resources->crtcs[i], *crtc,
+          SDL_Rect{crtc->x, crtc->y, static_cast<int>(crtc->width),
+                   static_cast<int>(crtc->height)});
+    }
+    XRRFreeCrtcInfo(crtc);
+  }
+}
+
 // The window among the root's children that holds `window`: a window
 // manager's frame around it, or the window itself; None once it is gone.
 Window TopLevel(Display* display, Window window) {
@@ -32,17 +48,15 @@ Window TopLevel(Display* display, Window window) {
 }
 
 // SDL hands every X event it reads to this filter as a window-system event
-// once those are switched on, and then the events it makes of it; of the X
+// once those are switched on, and then the events it makes of it. Of the X
 // events, only the screen's configuration changes, windows coming up on top
 // and the pointer's crossings matter here, and none of them needs to reach
-// the queue.
+// the queue. At a crossing SDL makes up a move to the place the crossing
+// names, which may be far from the last move it saw (a window or grab came
+// or went, a monitor's change put the pointer there, a compositor first gives
+// Xwayland its pointer): marked as no distance moved, it is taken as where
+// the pointer is.
 int NoteScreenChanges(void* /*unused*/, SDL_Event* event) {
-  // SDL hands each X event here before it turns it into its own; at the
-  // pointer entering or leaving a window it makes up a move to the place the
-  // crossing names, which may be far from the last move SDL saw: where a
-  // window or grab came or went, where a monitor's change put the pointer,
-  // where a compositor first gives Xwayland its pointer. Marked as no
-  // distance moved, it is taken as where the pointer is.
   static bool crossing = false;
   if (event->type == SDL_MOUSEMOTION && crossing) {
     event->motion.xrel = 0;
@@ -89,15 +103,9 @@ std::vector<SDL_Rect> MonitorAreas(SDL_Window* window) {
       return areas;
     }
   }
-  for (int i = 0; resources != nullptr && i < resources->ncrtc; ++i) {
-    XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
-    if (crtc == nullptr) continue;
-    if (crtc->mode != None && crtc->noutput > 0) {
-      areas.push_back(
-          {crtc->x, crtc->y, static_cast<int>(crtc->width), static_cast<int>(crtc->height)});
-    }
-    XRRFreeCrtcInfo(crtc);
-  }
+  ForEachLitCrtc(display, resources, [&areas](RRCrtc, const XRRCrtcInfo&, const SDL_Rect& area) {
+    areas.push_back(area);
+  });
   if (resources != nullptr) XRRFreeScreenResources(resources);
   return areas;
 }
@@ -120,22 +128,22 @@ void MakeRoomBeside(SDL_Window* window, const SDL_Rect& held) {
   if (resources == nullptr) return;
   struct Lit {
     RRCrtc id;
-    XRRCrtcInfo* info;
+    RRMode mode;
+    Rotation rotation;
+    std::vector<RROutput> outputs;
+    SDL_Point was;
     SDL_Rect area;  // where it is, then where it goes
   };
   std::vector<Lit> lit;
-  for (int i = 0; i < resources->ncrtc; ++i) {
-    XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
-    if (crtc == nullptr) continue;
-    if (crtc->mode == None || crtc->noutput == 0) {
-      XRRFreeCrtcInfo(crtc);
-      continue;
-    }
-    lit.push_back(
-        {resources->crtcs[i],
-         crtc,
-         {crtc->x, crtc->y, static_cast<int>(crtc->width), static_cast<int>(crtc->height)}});
-  }
+  ForEachLitCrtc(display, resources,
+                 [&lit](RRCrtc id, const XRRCrtcInfo& crtc, const SDL_Rect& area) {
+                   lit.push_back({id,
+                                  crtc.mode,
+                                  crtc.rotation,
+                                  std::vector<RROutput>(crtc.outputs, crtc.outputs + crtc.noutput),
+                                  {area.x, area.y},
+                                  area});
+                 });
   const auto ours = std::find_if(lit.begin(), lit.end(), [&held](const Lit& crtc) {
     return crtc.area.x == held.x && crtc.area.y == held.y;
   });
@@ -148,7 +156,7 @@ void MakeRoomBeside(SDL_Window* window, const SDL_Rect& held) {
       const int grewY = ours->area.h - held.h;
       if (grewX > 0 && crtc.area.x == held.x + held.w) crtc.area.x += grewX;
       if (grewY > 0 && crtc.area.y == held.y + held.h) crtc.area.y += grewY;
-      moved = moved || crtc.area.x != crtc.info->x || crtc.area.y != crtc.info->y;
+      moved = moved || crtc.area.x != crtc.was.x || crtc.area.y != crtc.was.y;
     }
     width = std::max(width, crtc.area.x + crtc.area.w);
     height = std::max(height, crtc.area.y + crtc.area.h);
@@ -165,15 +173,14 @@ void MakeRoomBeside(SDL_Window* window, const SDL_Rect& held) {
                        DisplayWidthMM(display, screen) * width / displayWidth,
                        DisplayHeightMM(display, screen) * height / displayHeight);
     }
-    for (const Lit& crtc : lit) {
-      if (crtc.area.x == crtc.info->x && crtc.area.y == crtc.info->y) continue;
+    for (Lit& crtc : lit) {
+      if (crtc.area.x == crtc.was.x && crtc.area.y == crtc.was.y) continue;
       XRRSetCrtcConfig(display, resources, crtc.id, CurrentTime, crtc.area.x, crtc.area.y,
-                       crtc.info->mode, crtc.info->rotation, crtc.info->outputs,
-                       crtc.info->noutput);
+                       crtc.mode, crtc.rotation, crtc.outputs.data(),
+                       static_cast<int>(crtc.outputs.size()));
     }
     XSync(display, False);
   }
-  for (Lit& crtc : lit) XRRFreeCrtcInfo(crtc.info);
   XRRFreeScreenResources(resources);
 }
 

@@ -11,7 +11,9 @@ import test_screens
 from xharness import OtherClient, Saver, ServerTestCase, start_openbox, stop_process, wait_until
 
 
-class DesktopTest(ServerTestCase):
+class WithOpenbox:
+    """Openbox managing the class's X server for all its cases."""
+
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
@@ -22,6 +24,8 @@ class DesktopTest(ServerTestCase):
         stop_process(cls.wm)
         super().tearDownClass()
 
+
+class DesktopTest(WithOpenbox, ServerTestCase):
     def setUp(self):
         self.x.xdotool("mousemove", "0", "0")
 
@@ -115,19 +119,9 @@ class DesktopTest(ServerTestCase):
         self.assertEqual(self.x.mode(), (1024, 768))
 
 
-class OtherClientsUnderOpenboxTest(test_screens.OtherClientsTest):
+class OtherClientsUnderOpenboxTest(WithOpenbox, test_screens.OtherClientsTest):
     """Windows raising themselves, and the saver's window unmapped or
     destroyed, with a window manager in between."""
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.wm = start_openbox(cls.x)
-
-    @classmethod
-    def tearDownClass(cls):
-        stop_process(cls.wm)
-        super().tearDownClass()
 
 
 if __name__ == "__main__":
