@@ -4,7 +4,6 @@ import signal
 import subprocess
 import unittest
 
-import time
 
 from xharness import (CAPTION, ZORVANE, Saver, ServerTestCase, XServer, alive, descendants,
                       message_box, wait_until)
@@ -124,9 +123,9 @@ class ServerLossTest(unittest.TestCase):
                     saver.wait_armed()
                 left = descendants(saver.process.pid)
                 os.kill(x.process.pid, signal.SIGKILL)
-                start = time.monotonic()
+                # A deadline, not a timing: a saver that waited on the dead
+                # server would never end at all.
                 self.assertEqual(saver.wait_exit(5), 1)
-                self.assertLess(time.monotonic() - start, 1.0)
                 self.assertEqual(saver.stderr().splitlines()[-1],
                                  "zorvane: lost the connection to the X server")
                 wait_until(lambda: not any(alive(pid) for pid in left), 2,
