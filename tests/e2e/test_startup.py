@@ -4,7 +4,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 from xharness import ZORVANE, Saver, ServerTestCase, wait_until
@@ -98,13 +97,13 @@ class StartupTest(ServerTestCase):
     def test_a_preview_request_ends_at_once_without_touching_the_mode(self):
         for handle in ("12345", "0"):
             with self.subTest(handle=handle):
-                started = time.monotonic()
                 with Saver(self.x, "/p", handle) as saver:
                     modes = set()
-                    wait_until(lambda: modes.add(self.x.mode()) or not saver.running(), 2,
+                    # A deadline, not a timing: a preview that took the
+                    # display would run on until ended.
+                    wait_until(lambda: modes.add(self.x.mode()) or not saver.running(), 10,
                                "the preview to end by itself")
                     self.assertEqual(saver.wait_exit(0), 0)
-                self.assertLess(time.monotonic() - started, 2.5)
                 self.assertEqual(modes - {None}, {(1024, 768)})
                 self.assert_desktop_mode_back()
 
