@@ -47,6 +47,10 @@ void TApplication::Initialize() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // A button pressed over the window keeps its pointer moves coming while held.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+  // A click read together with the window's gaining the focus is still a
+  // click: SDL would drop it as the one that gave the focus, and a button then
+  // held over the window would not keep its moves coming.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // Frames go out through the X server's shared memory, not through OpenGL,
   // which SDL would otherwise put behind even the window's framebuffer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

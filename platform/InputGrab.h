@@ -9,7 +9,9 @@
 //   taking the display:  HoldInput(window)   tries for up to kPatienceMs while
 //                                            another client holds them
 //   after SDL let go:    HoldInput()         again at once (SDL ungrabs on every
-//                                            focus change of its windows)
+//                                            focus change of its windows; at a
+//                                            focus loss they are taken back as
+//                                            SDL reports it)
 //   before an error box: ReleaseInput()      then HoldInput() after it
 //   window hidden:       HoldInputPastWindow() until the desktop is back
 //   giving it back:      EndHoldingInput()

@@ -35,11 +35,25 @@ bool TryGrabs(Window target) {
   return true;
 }
 
+// SDL lets go of the keyboard and the pointer as it reads that one of its
+// windows lost the focus, and the program hears of the loss only when it next
+// reads its events: what the user types in between would reach the window
+// that took the focus. Held until then, they are taken back as SDL reports
+// the loss.
+int TakeBackAtFocusLoss(void* /*unused*/, SDL_Event* event) {
+  if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_FOCUS_LOST && Held &&
+      Keeper == None) {
+    Held = TryGrabs(Holder);
+  }
+  return 0;
+}
+
 }  // namespace
 
 void HoldInput(SDL_Window* window) {
   if (!X11Of(window, HolderDisplay, Holder)) return;
   if (Blank == None) Blank = MakeBlankCursor(HolderDisplay, Holder);
+  SDL_AddEventWatch(TakeBackAtFocusLoss, nullptr);
   // SDL would grab the pointer itself for a held button and let it go, ours
   // with it, when the button comes up.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
@@ -91,6 +105,7 @@ void ReleaseInput() {
 
 void EndHoldingInput() {
   if (Holder == None) return;
+  SDL_DelEventWatch(TakeBackAtFocusLoss, nullptr);
   ReleaseInput();
   if (Blank != None) XFreeCursor(HolderDisplay, Blank);
   Blank = None;

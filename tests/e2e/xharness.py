@@ -376,12 +376,19 @@ class XServer:
 
 
 def start_openbox(server):
-    """A window manager on the server, managing it once this returns."""
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=server.env, stdin=subprocess.DEVNULL,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_until(lambda: b"window id" in server.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
-                                                  check=False).stdout,
-               10, "openbox to manage the screen")
+    """A window manager on the server, managing it once this returns.
+
+    Openbox names itself on the root window before it reads the requests of
+    windows being mapped; one mapped in between stays unmapped for good. What
+    it runs with --startup runs once it has started."""
+    started = os.path.join(server.dir, "openbox-started-%d" % time.monotonic_ns())
+    wm = subprocess.Popen(["openbox", "--sm-disable", "--startup", "touch " + started],
+                          env=server.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    wait_until(lambda: os.path.exists(started) or wm.poll() is not None, 10,
+               "openbox to manage the screen")
+    if wm.poll() is not None:
+        raise AssertionError("openbox ended at start (status %d)" % wm.returncode)
     return wm
 
 
