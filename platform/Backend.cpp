@@ -19,5 +19,6 @@ TBackend ChooseBackend(const char* named, const char* wayland, bool hostWindow,
   }
   backend.framesInOwnBuffers = backend.videoDriver == "wayland";
   backend.guardsScreenMode = !backend.framesInOwnBuffers;
+  backend.failedTakeEnds = backend.framesInOwnBuffers;
   return backend;
 }

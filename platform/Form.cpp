@@ -4,7 +4,6 @@
 
 #include "platform/Backend.h"
 #include "platform/Component.h"
-#include "platform/Presenter.h"
 
 TForm::~TForm() {
   // Normally Destroy() ran already; the handlers are not called from here,
@@ -21,16 +20,9 @@ void TForm::CreateWindow() {
     hosted_ = window_ != nullptr;
     return;
   }
-  // Where the compositor owns the screen (Wayland), the form asks for all of
-  // its output: there are no modes to switch to, and the compositor sets the
-  // size. Resizable, or SDL pins it at the form's size.
-  const Uint32 composited =
-      Backend().framesInOwnBuffers
-          ? SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE | PresentedWindowFlags()
-          : 0;
   window_ = SDL_CreateWindow(
       Caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, ClientWidth, ClientHeight,
-      SDL_WINDOW_HIDDEN | (Borderless ? SDL_WINDOW_BORDERLESS : 0) | composited);
+      SDL_WINDOW_HIDDEN | (Borderless ? SDL_WINDOW_BORDERLESS : 0) | SaverWindowFlags());
   if (window_ == nullptr) {
     windowError_ = SDL_GetError();  // Show() says so
     return;

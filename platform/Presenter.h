@@ -1,74 +1,54 @@
-// TPresenter: frames for a window whose video driver lends no framebuffer of
-// its own to draw into: SDL's Wayland driver (without OpenGL) has none. The
-// frames then go to the compositor in shared-memory buffers of ours, attached
-// to SDL's own surface, and the compositor paces them.
+// TPresenter: how a frame reaches the screen. One for each way of showing
+// frames; the back end (Backend.h) makes the one its display system uses.
 //
-//   if (Backend().framesInOwnBuffers) presenter = MakePresenter(window);  // throws why not
-//   presenter->WaitForNext();              // the compositor showed the last frame
-//   presenter->Present(picture);           // the whole picture, fitted to the window
+//   presenter = MakePresenter(window, how);    // throws why not
+//   back = presenter->AdoptBackBuffer();       // frames are drawn into this
+//   presenter->Present(*back);                 // each frame: pace, put what changed
+//   presenter->PutAllNext();                   // something was drawn over the window
+//   presenter->Expose(*back);                  // the window was exposed
 //
-// Wayland (wayland/Presenter.cpp): wl_shm buffers (a few, never one the
-// compositor still reads) on an event queue of our own beside SDL's, holding
-// the picture at 1:1 with black bars that give them the window's shape, scaled
-// to the whole window by the compositor (wp_viewporter). Without the
-// viewporter our own scaler fits the picture into window-sized buffers. Only
-// the tiles that changed are copied in and reported as damage.
-// Frame callbacks are the vertical blank; a hidden surface gets none, so a
-// wait never lasts longer than kMaxWaitMs. A connection to the compositor that
-// breaks ends the program with one line on stderr and status 1.
-//
-// Elsewhere (X11, Windows) SDL lends the framebuffer (Backend.h) and
-// MakePresenter is never called.
+//   SDL's framebuffer (FramebufferPresenter.cpp): X11 shared memory, Windows
+//     GDI. The back buffer lies in the framebuffer itself where the picture
+//     shows at 1:1; elsewhere it is memory of its own, fitted in by a scaler.
+//     Paced by the display's vertical-blank clock (VBlank.h).
+//   Wayland's shared-memory buffers of our own (wayland/Presenter.cpp), for a
+//     driver that lends no framebuffer; paced by the compositor.
+//   None (MakeOffscreenPresenter): frames drawn and never shown, for the
+//     render tool, the benchmark and the pixel tests.
 #pragma once
 
 #include <SDL.h>
 
 #include <memory>
-#include <vector>
+
+class TDirectDrawSurface;
+
+// What the display component asks of a presenter.
+struct TPresentation {
+  SDL_Rect bounds{0, 0, 800, 600};  // the display area on the window
+  int width = 800;                  // the back buffer's size
+  int height = 600;
+  bool hosted = false;  // a host's window, placed anew at each size
+  bool paced = true;    // each frame waits for the display's next blank
+};
 
 class TPresenter {
  public:
   virtual ~TPresenter() = default;
-  virtual void WaitForNext() = 0;
-  // Shows `picture` (32 bits a pixel); what the compositor showed before stays
-  // until then.
-  virtual void Present(const SDL_Surface* picture) = 0;
 
-  static constexpr int kMaxWaitMs = 100;
+  // The back buffer, black; in what is shown where it can be. Throws
+  // EPlatformError.
+  virtual std::unique_ptr<TDirectDrawSurface> AdoptBackBuffer() = 0;
+  // Shows `back` as it is now. False when the back buffer lost its memory
+  // with the window's and could not be given new: nothing more can be shown.
+  virtual bool Present(TDirectDrawSurface& back) = 0;
+  // The whole picture goes out at the next present.
+  virtual void PutAllNext() {}
+  // What the window showed comes back at once, without waiting; false as
+  // for Present.
+  virtual bool Expose(TDirectDrawSurface& /*back*/) { return true; }
 };
 
-// What a window for MakePresenter is made with, beside its own flags: on
-// Wayland what keeps SDL from making it an OpenGL window (0 where nothing
-// does, or nothing needs to).
-Uint32 PresentedWindowFlags();
-std::unique_ptr<TPresenter> MakePresenter(SDL_Window* window);
-
-// Black full-screen surfaces on every output but the one the saver shows on:
-// a compositor puts a full-screen surface on one output only. The cursor is
-// hidden over them as over the saver's own.
-//
-//   covers.Cover(window);        once the saver's window is full screen, and
-//                                again when an output comes or goes
-//   covers.Covers(windowId)      true for their own windows' events
-//   covers.Refresh(windowId)     black again at a cover's new size
-//   covers.Uncover();
-class TOutputCovers {
- public:
-  TOutputCovers() = default;
-  ~TOutputCovers() { Uncover(); }
-  TOutputCovers(const TOutputCovers&) = delete;
-  TOutputCovers& operator=(const TOutputCovers&) = delete;
-
-  void Cover(SDL_Window* shown);
-  void Uncover();
-  bool Covers(Uint32 windowId) const;
-  // A cover that changed size is shown black again at its new size.
-  void Refresh(Uint32 windowId);
-
- private:
-  struct TCover {
-    SDL_Window* window = nullptr;
-    std::unique_ptr<TPresenter> presenter;
-  };
-  std::vector<TCover> covers_;
-};
+std::unique_ptr<TPresenter> MakeOffscreenPresenter(const TPresentation& how);
+// This run's, for `window` (Backend.cpp of each system).
+std::unique_ptr<TPresenter> MakePresenter(SDL_Window* window, const TPresentation& how);

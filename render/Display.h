@@ -2,26 +2,38 @@
 // mode, owns the back buffer every frame is drawn into, and presents it.
 //
 //   not taken --first showing of the form--> taken | failed (reported, never retried)
-//   taken --form window destroyed / component destroyed--> given back (old mode restored)
+//   taken --form window destroyed / component destroyed--> given back
 //
-// Taking the display: exactly the mode Width x Height with 4 bytes a pixel, or
-// the error "Display mode cannot be changed (800x600 32bit)"; SDL would silently
-// stretch to another mode, so the display's mode list is checked first. Any
-// failure gives back what was made and leaves the component without a back
-// buffer, and the program keeps running.
+// Taking the display: the back end (Backend.h) holds the screen for the saver
+// (ScreenHold.h), then makes the presenter that shows its frames there
+// (Presenter.h); giving it back drops them in the other order. Any failure
+// gives back what was made and leaves the component without a back buffer;
+// the program keeps running, except where nothing else would be seen.
 //
-// The back buffer lies in the window's own framebuffer (X shared memory where
-// the server offers it, memory for a plain image put where it does not), so
-// frames are drawn straight into what the X server puts on the screen. Flip()
-// waits for the start of the next vertical blank as the X server counts them,
-// then puts the back buffer's area. No OpenGL: without a GPU that is a software
-// rasteriser costing several times the whole frame. Exposure puts the last
-// frame again, without waiting. When SDL remakes the framebuffer (the window
-// changed size), the back buffer has lost its memory: that present shows black
-// and the next frame is whole again.
+// How a frame flows, on each system. The program draws into the back buffer
+// (a canvas over 800 x 600 pixels), then calls Flip(), which asks the hold
+// what other programs did to the screen since the last frame, then the
+// presenter to show the frame:
+//   X11      the hold refits the covers and the grabs where the monitors
+//            changed, and raises our windows over any that came on top; the
+//            back buffer lies in the window's X shared-memory framebuffer, and
+//            the present waits for the vertical blank (the Present extension)
+//            and puts the picture's area. In another size of window
+//            (XScreenSaver's, a mode set by another client, Xwayland, a
+//            host's window) the back buffer is memory of its own, scaled in
+//            and put where it changed.
+//   Wayland  the present waits for the compositor's frame callback, copies
+//            what changed into a buffer of our own and commits it; the
+//            compositor scales it to the output.
+//   Windows  as X11's own window, through SDL's GDI framebuffer, paced by
+//            the system's wait for the blank.
+//   none     an offscreen component (no form) has a back buffer from the
+//            start and shows nothing: the render tool, the benchmark and the
+//            pixel tests use it.
 //
-// An offscreen component (no form) has a back buffer from the start and a Flip
-// that shows nothing: the render tool, the benchmark and the pixel tests use it.
+// The pointer rule: moves are passed on in the display area's coordinates,
+// counted from where the pointer was last seen; where the window, the screen
+// or a crossing moved it without the user, it is rebased instead.
 #pragma once
 
 #include <SDL.h>
@@ -31,11 +43,9 @@
 #include <vector>
 
 #include "platform/Component.h"
-#include "platform/Monitors.h"
 #include "platform/Presenter.h"
-#include "platform/Scaler.h"
+#include "platform/ScreenHold.h"
 #include "platform/Surface.h"
-#include "platform/VBlank.h"
 
 enum class TShiftState { None };
 
@@ -74,38 +84,18 @@ class TDXDraw : public TComponent {
  private:
   void TakeDisplay();
   void GiveDisplayBack();
-  void SwitchMode(SDL_Window* window);
-  void TakeComposited(SDL_Window* window);
-  SDL_Rect PictureArea(const SDL_Surface* screen) const;
-  bool DrawnInPlace() const;
-  bool ReadyToPut();
-  void PutOnScreen();
   bool MouseEvent(const SDL_Event& event);
+  bool EveryMoveCounts() const;
   void RebasePointer();
   void ReportRebase(int x, int y);
   void ReportMove(const SDL_MouseMotionEvent& motion, int x, int y);
-  void Refit();
-  bool FollowMonitorChange();
-  void KeepInput(bool focusLost);
-  void FitToMonitors();
 
+  std::unique_ptr<TScreenHold> hold_;      // while the display is taken
+  std::unique_ptr<TPresenter> presenter_;  // how the back buffer reaches the screen
   std::unique_ptr<TDirectDrawSurface> surface_;
-  SDL_Surface* framebuffer_ = nullptr;  // the window's, as the back buffer last saw it
-  SDL_Rect picture_{0, 0, 0, 0};        // where the back buffer shows in it
-  bool putAll_ = true;                  // the whole framebuffer goes out at the next put
-  TPictureScaler scaler_;               // where the picture is fitted, not in place
-  const std::vector<SDL_Rect>* changed_ = nullptr;  // what the scaler wrote for this put
-  std::unique_ptr<TVBlankClock> vblank_;            // while the display is taken with WaitVBlank
-  std::unique_ptr<TPresenter> presenter_;  // where frames go in buffers of our own (Wayland)
-  TOutputCovers outputCovers_;             // the compositor's other outputs, black
-  Uint32 pointerWindow_ = 0;               // the surface the last pointer move was over
-  SDL_Point lastPointer_{0, 0};            // in the window, as last passed on
-  TMonitorCovers covers_;                  // the other monitors, while we hold the input
-  SDL_Rect held_{0, 0, 0, 0};              // our monitor in our mode, while we hold it
+  Uint32 pointerWindow_ = 0;     // the surface the last pointer move was over
+  SDL_Point lastPointer_{0, 0};  // in the window, as last passed on
   bool taken_ = false;
   bool attempted_ = false;
-  bool fullScreen_ = false;
-  bool guarded_ = false;   // the mode watchdog knows the desktop's mode
-  bool holding_ = false;   // the keyboard and the pointer are ours while the screen is
   bool captured_ = false;  // a button went down over the display area and is held
 };

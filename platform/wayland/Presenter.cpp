@@ -1,4 +1,16 @@
-#include "platform/Presenter.h"
+// Frames for a window whose video driver lends no framebuffer of its own to
+// draw into: SDL's Wayland driver (without OpenGL) has none. The frames go to
+// the compositor in wl_shm buffers of ours (a few, never one the compositor
+// still reads) attached to SDL's own surface, on an event queue of our own
+// beside SDL's. The buffers hold the picture at 1:1 with black bars that give
+// them the window's shape, scaled to the whole window by the compositor
+// (wp_viewporter); without the viewporter our own scaler fits the picture into
+// window-sized buffers. Only the tiles that changed are copied in and reported
+// as damage. Frame callbacks are the vertical blank; a hidden surface gets
+// none, so a wait never lasts longer than kMaxWaitMs. A connection to the
+// compositor that breaks ends the program with one line on stderr and
+// status 1.
+#include "platform/wayland/Presenter.h"
 
 #include <SDL_syswm.h>
 #include <SDL_vulkan.h>
@@ -22,13 +34,14 @@
 #include "platform/Backend.h"
 #include "platform/Errors.h"
 #include "platform/Scaler.h"
+#include "platform/Surface.h"
 #include "viewporter-client-protocol.h"
 
 // SDL makes a Wayland window a plain surface only when it is a Vulkan one,
 // with a Vulkan loader loaded: ours, beside the saver (SurfaceOnly.cpp). Found
 // where the saver lies, never on a search path. Without it, windows are
 // OpenGL ones as before, and work the same at a greater cost.
-Uint32 PresentedWindowFlags() {
+Uint32 PlainSurfaceFlags() {
   static const Uint32 flags = [] {
     if (!Backend().framesInOwnBuffers) return Uint32{0};
     char self[PATH_MAX];
@@ -69,10 +82,17 @@ struct TBuffer {
 
 class TWaylandPresenter final : public TPresenter {
  public:
-  explicit TWaylandPresenter(SDL_Window* window);
+  TWaylandPresenter(SDL_Window* window, const TPresentation& how);
   ~TWaylandPresenter() override;
-  void WaitForNext() override;
-  void Present(const SDL_Surface* picture) override;
+
+  std::unique_ptr<TDirectDrawSurface> AdoptBackBuffer() override {
+    return std::make_unique<TDirectDrawSurface>(how_.width, how_.height);
+  }
+  bool Present(TDirectDrawSurface& back) override {
+    if (how_.paced) WaitForNext();
+    Show(back.Pixels());
+    return true;
+  }
 
   // Listeners.
   static void Global(void* self, wl_registry* registry, std::uint32_t name, const char* interface,
@@ -89,8 +109,16 @@ class TWaylandPresenter final : public TPresenter {
   void DropBuffer(std::vector<std::unique_ptr<TBuffer>>::iterator buffer);
   void Fit(const SDL_Surface* picture);
   void Fill(TBuffer& buffer);
+  // The compositor showed the last frame, or kMaxWaitMs passed.
+  void WaitForNext();
+  // Shows `picture` (32 bits a pixel), fitted to the window; what the
+  // compositor showed before stays until then.
+  void Show(const SDL_Surface* picture);
+
+  static constexpr int kMaxWaitMs = 100;
 
   SDL_Window* sdlWindow_;
+  TPresentation how_;
   wl_display* display_ = nullptr;
   wl_surface* surface_ = nullptr;  // SDL's
   wl_event_queue* queue_ = nullptr;
@@ -120,7 +148,8 @@ constexpr wl_buffer_listener kBufferListener{TWaylandPresenter::Released};
 constexpr wl_callback_listener kFrameListener{TWaylandPresenter::FrameDone};
 constexpr int kMostBuffers = 4;  // two normally: the shown one and the next
 
-TWaylandPresenter::TWaylandPresenter(SDL_Window* window) : sdlWindow_(window) {
+TWaylandPresenter::TWaylandPresenter(SDL_Window* window, const TPresentation& how)
+    : sdlWindow_(window), how_(how) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) {
@@ -352,7 +381,7 @@ void TWaylandPresenter::LayOut(const SDL_Surface* picture, int windowWidth, int 
   area_ = {left, top, picture->w, picture->h};
 }
 
-void TWaylandPresenter::Present(const SDL_Surface* picture) {
+void TWaylandPresenter::Show(const SDL_Surface* picture) {
   int windowWidth = 0;
   int windowHeight = 0;
   SDL_GetWindowSize(sdlWindow_, &windowWidth, &windowHeight);
@@ -376,6 +405,6 @@ void TWaylandPresenter::Present(const SDL_Surface* picture) {
 
 }  // namespace
 
-std::unique_ptr<TPresenter> MakePresenter(SDL_Window* window) {
-  return std::make_unique<TWaylandPresenter>(window);
+std::unique_ptr<TPresenter> MakeWaylandPresenter(SDL_Window* window, const TPresentation& how) {
+  return std::make_unique<TWaylandPresenter>(window, how);
 }

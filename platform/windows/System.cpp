@@ -7,13 +7,6 @@
 
 #include "platform/Backend.h"
 
-// No Wayland here; a preview host's window is a Windows one.
-const TBackend& Backend() {
-  static const TBackend chosen =
-      ChooseBackend(SDL_getenv("SDL_VIDEODRIVER"), nullptr, false, "windows");
-  return chosen;
-}
-
 // A GUI program has no standard streams to speak of, and nothing it opens takes their place.
 void OpenStandardStreams() {}
 

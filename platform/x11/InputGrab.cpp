@@ -1,10 +1,11 @@
-#include "platform/InputGrab.h"
+#include "platform/x11/InputGrab.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
 
+#include "platform/Pointer.h"
 #include "platform/x11/X11Window.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/Monitors.h"
+#include "platform/x11/Monitors.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>

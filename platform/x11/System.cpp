@@ -17,14 +17,7 @@
 
 #include "platform/Application.h"
 #include "platform/Backend.h"
-#include "platform/InputGrab.h"
-
-const TBackend& Backend() {
-  static const TBackend chosen =
-      ChooseBackend(SDL_getenv("SDL_VIDEODRIVER"), SDL_getenv("WAYLAND_DISPLAY"),
-                    Application.HostWindow != 0, "x11");
-  return chosen;
-}
+#include "platform/x11/InputGrab.h"
 
 namespace {
 

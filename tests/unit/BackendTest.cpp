@@ -34,6 +34,8 @@ TEST(BackendTest, ChosenFromTheDriverNamedTheWaylandSessionAndTheHostWindow) {
     EXPECT_EQ(backend.framesInOwnBuffers, c.ownBuffers) << what;
     // Only a compositor's outputs have no mode of ours to put back.
     EXPECT_EQ(backend.guardsScreenMode, !c.ownBuffers) << what;
+    // Only there does a display that cannot be taken leave nothing to see.
+    EXPECT_EQ(backend.failedTakeEnds, c.ownBuffers) << what;
     EXPECT_STREQ(backend.DisplayVariable(), c.ownBuffers ? "WAYLAND_DISPLAY" : "DISPLAY") << what;
   }
 }

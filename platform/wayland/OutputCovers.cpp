@@ -1,19 +1,10 @@
+#include "platform/wayland/OutputCovers.h"
+
 #include <cstdio>
 
+#include "platform/Backend.h"
 #include "platform/Errors.h"
-#include "platform/Presenter.h"
-
-namespace {
-// What a cover shows: black, fitted to any size.
-const SDL_Surface* Black() {
-  static SDL_Surface* black = [] {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 4, 3, 32, SDL_PIXELFORMAT_XRGB8888);
-    if (surface != nullptr) SDL_FillRect(surface, nullptr, 0);
-    return surface;
-  }();
-  return black;
-}
-}  // namespace
+#include "platform/wayland/Presenter.h"
 
 void TOutputCovers::Cover(SDL_Window* shown) {
   const int ours = SDL_GetWindowDisplayIndex(shown);
@@ -22,16 +13,19 @@ void TOutputCovers::Cover(SDL_Window* shown) {
     TCover cover;
     cover.window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED_DISPLAY(display),
                                     SDL_WINDOWPOS_UNDEFINED_DISPLAY(display), 640, 480,
-                                    SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE |
-                                        SDL_WINDOW_BORDERLESS | PresentedWindowFlags());
-    if (cover.window == nullptr || Black() == nullptr) {
+                                    SaverWindowFlags() | SDL_WINDOW_BORDERLESS);
+    if (cover.window == nullptr) {
       std::fprintf(stderr, "zorvane: cannot cover output %d: %s\n", display, SDL_GetError());
-      if (cover.window != nullptr) SDL_DestroyWindow(cover.window);
       continue;
     }
     try {
-      cover.presenter = MakePresenter(cover.window);
-      cover.presenter->Present(Black());
+      TPresentation black;
+      black.width = 4;
+      black.height = 3;
+      black.paced = false;
+      cover.presenter = MakeWaylandPresenter(cover.window, black);
+      cover.black = cover.presenter->AdoptBackBuffer();
+      cover.presenter->Present(*cover.black);
     } catch (const EPlatformError& error) {
       std::fprintf(stderr, "zorvane: cannot cover output %d: %s\n", display, error.what());
       cover.presenter.reset();
@@ -61,6 +55,6 @@ bool TOutputCovers::Covers(Uint32 windowId) const {
 
 void TOutputCovers::Refresh(Uint32 windowId) {
   for (TCover& cover : covers_) {
-    if (SDL_GetWindowID(cover.window) == windowId) cover.presenter->Present(Black());
+    if (SDL_GetWindowID(cover.window) == windowId) cover.presenter->Present(*cover.black);
   }
 }

@@ -28,8 +28,3 @@ bool InputHeld();
 void ReleaseInput();
 void HoldInputPastWindow();
 void EndHoldingInput();
-
-// Where the pointer is now, in the window's coordinates, asked of the window
-// system itself: SDL's global record of it can be stale (on X it changes with
-// raw motion only, which Xwayland sends for none of the compositor's moves).
-void PointerInWindow(SDL_Window* window, int& x, int& y);

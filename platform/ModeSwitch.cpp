@@ -1,0 +1,56 @@
+#include "platform/ModeSwitch.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/Errors.h"
+#include "platform/ModeWatchdog.h"
+
+void TModeSwitch::Switch() {
+  const std::string modeError = "Display mode cannot be changed (" + std::to_string(wanted_.width) +
+                                "x" + std::to_string(wanted_.height) + " " +
+                                std::to_string(wanted_.bitCount) + "bit)";
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  SDL_DisplayMode wanted{};
+  bool found = false;
+  for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n && !found; ++i) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDisplayMode(display, i, &mode) != 0) continue;
+    found = mode.w == wanted_.width && mode.h == wanted_.height &&
+            static_cast<int>(SDL_BYTESPERPIXEL(mode.format)) * 8 == wanted_.bitCount;
+    if (found) wanted = mode;
+  }
+  if (!found) throw EPlatformError(modeError);
+  // Without a window manager nothing moves the window to the screen's origin
+  // when it goes full screen, and SDL ignores moves of a full-screen window:
+  // move it first.
+  SDL_SetWindowPosition(window_, 0, 0);
+  GuardScreenMode(window_);  // from here on, the desktop's mode comes back however we end
+  guarded_ = true;
+  if (SDL_SetWindowDisplayMode(window_, &wanted) != 0 ||
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) {
+    std::fprintf(stderr, "zorvane: switching the display mode: %s\n", SDL_GetError());
+    throw EPlatformError(modeError);
+  }
+  fullScreen_ = true;
+  SDL_GetWindowPosition(window_, &held_.x, &held_.y);
+  held_.w = wanted_.width;
+  held_.h = wanted_.height;
+  SDL_DisplayMode current;
+  if (SDL_GetCurrentDisplayMode(display, &current) != 0 || current.w != wanted_.width ||
+      current.h != wanted_.height) {
+    std::fprintf(stderr, "zorvane: the display did not take the mode: %s\n", SDL_GetError());
+    throw EPlatformError(modeError);
+  }
+}
+
+// Leaving full screen puts the desktop's own mode back.
+void TModeSwitch::LeaveFullScreen() {
+  if (fullScreen_) SDL_SetWindowFullscreen(window_, 0);
+  fullScreen_ = false;
+}
+
+void TModeSwitch::EndGuard() {
+  if (guarded_) ScreenModeRestored();
+  guarded_ = false;
+}

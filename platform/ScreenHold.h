@@ -1,0 +1,62 @@
+// TScreenHold: owning the screen while the saver shows on it, and giving it
+// back, in order, when destroyed. One for each display system; the back end
+// (Backend.h) makes the one its system uses.
+//
+//   hold = HoldScreen(window, wanted, rebase);
+//   hold->Take();                // throws why not; what it took is given back all the same
+//   hold->BeforeFrame()          // true: the whole picture must go out again
+//   hold->HandleEvent(event)     // true: an event of the hold's own windows
+//   hold.reset();                // everything given back
+//
+//   X11 (x11/ScreenHold.cpp): the mode (guarded by the watchdog), black covers
+//     on the other monitors, the keyboard and the pointer; refitted when the
+//     monitors change or another program hides a cover, kept on top.
+//   Wayland (wayland/ScreenHold.cpp): black surfaces on the other outputs,
+//     text input, the cursor hidden again when an output comes.
+//   Windows (windows/ScreenHold.cpp): the mode (guarded by the watchdog),
+//     the focus taken back.
+//   A host's window: nothing to hold (this class as it is).
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+
+// The mode the saver shows in.
+struct TScreenMode {
+  int width = 800;
+  int height = 600;
+  int bitCount = 32;
+};
+
+class TScreenHold {
+ public:
+  TScreenHold() = default;
+  virtual ~TScreenHold() = default;
+  TScreenHold(const TScreenHold&) = delete;
+  TScreenHold& operator=(const TScreenHold&) = delete;
+
+  virtual void Take() {}
+  // Between frames: follows what other programs did to the screen. True when
+  // what they showed must be drawn over: the whole picture goes out.
+  virtual bool BeforeFrame() { return false; }
+  // A change of the monitors read: everything refitted and the pointer
+  // rebased. True when there was one.
+  virtual bool FollowMonitorChange() { return false; }
+  virtual bool HandleEvent(const SDL_Event& /*event*/) { return false; }
+  // Where the hold's window `windowId` lies on the screen; false when it is
+  // none of the hold's.
+  virtual bool CoverOrigin(Uint32 /*windowId*/, SDL_Point& /*origin*/) const { return false; }
+  // The saver's window covers the screen: every move counts wherever it is,
+  // and the run ends if another program hides the window.
+  virtual bool CoversScreen() const { return false; }
+  // The compositor gives each of our surfaces every move over it, in that
+  // surface's own coordinates.
+  virtual bool SurfacesGetEveryMove() const { return false; }
+};
+
+// This run's for the saver's `window` (Backend.cpp of each system). `rebase`
+// is called where the hold moved the pointer or the window under it.
+std::unique_ptr<TScreenHold> HoldScreen(SDL_Window* window, bool hosted, const TScreenMode& wanted,
+                                        std::function<void()> rebase);

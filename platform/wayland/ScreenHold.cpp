@@ -1,0 +1,52 @@
+// The screen held on Wayland: no mode to switch to (nor to restore), no input
+// to grab (the compositor gives a full-screen surface the keyboard and the
+// pointer); black surfaces on the other outputs.
+#include "platform/wayland/ScreenHold.h"
+
+#include "platform/wayland/OutputCovers.h"
+
+namespace {
+
+class TWaylandHold final : public TScreenHold {
+ public:
+  explicit TWaylandHold(SDL_Window* window) : window_(window) {}
+
+  void Take() override {
+    covers_.Cover(window_);
+    // SDL turns text input on only where the seat had a keyboard when it
+    // started; a compositor may add it later.
+    SDL_StartTextInput();
+  }
+
+  bool HandleEvent(const SDL_Event& event) override {
+    if (event.type == SDL_DISPLAYEVENT && (event.display.event == SDL_DISPLAYEVENT_CONNECTED ||
+                                           event.display.event == SDL_DISPLAYEVENT_DISCONNECTED)) {
+      // An output plugged in while we run would show the desktop: every
+      // output but ours is covered anew. A compositor puts its own cursor back
+      // on every output when one comes (sway does), over our surfaces too: the
+      // one we set (none, where it is hidden) is set again.
+      covers_.Uncover();
+      covers_.Cover(window_);
+      SDL_SetCursor(nullptr);
+      return true;
+    }
+    if (event.type == SDL_WINDOWEVENT && covers_.Covers(event.window.windowID)) {
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        covers_.Refresh(event.window.windowID);
+      return true;
+    }
+    return false;
+  }
+
+  bool SurfacesGetEveryMove() const override { return true; }
+
+ private:
+  SDL_Window* window_;
+  TOutputCovers covers_;
+};
+
+}  // namespace
+
+std::unique_ptr<TScreenHold> HoldWaylandScreen(SDL_Window* window) {
+  return std::make_unique<TWaylandHold>(window);
+}

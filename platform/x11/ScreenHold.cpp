@@ -1,0 +1,150 @@
+// The screen held on X11: our mode on our monitor, black covers on the other
+// monitors, and the keyboard and the pointer, taken in that order (the covers
+// come before the grabs: SDL lets go of them when its windows come and go)
+// and given back the other way, the input last: what the user types while the
+// desktop's mode comes back still goes nowhere.
+#include "platform/x11/ScreenHold.h"
+
+#include <utility>
+#include <vector>
+
+#include "platform/ModeSwitch.h"
+#include "platform/x11/InputGrab.h"
+#include "platform/x11/Monitors.h"
+
+namespace {
+
+class TX11Hold final : public TScreenHold {
+ public:
+  TX11Hold(SDL_Window* window, const TScreenMode& wanted, std::function<void()> rebase)
+      : window_(window), mode_(window, wanted), rebase_(std::move(rebase)) {}
+  ~TX11Hold() override;
+
+  void Take() override;
+  bool BeforeFrame() override;
+  bool FollowMonitorChange() override;
+  bool HandleEvent(const SDL_Event& event) override;
+  bool CoverOrigin(Uint32 windowId, SDL_Point& origin) const override {
+    return covers_.Origin(windowId, origin);
+  }
+  bool CoversScreen() const override { return holding_; }
+
+ private:
+  void FitToMonitors();
+  void Refit();
+  void KeepInput(bool focusLost);
+
+  SDL_Window* window_;
+  TModeSwitch mode_;
+  std::function<void()> rebase_;
+  TMonitorCovers covers_;  // the other monitors, while we hold the input
+  bool holding_ = false;   // the keyboard and the pointer are ours while the screen is
+};
+
+void TX11Hold::Take() {
+  mode_.Switch();
+  WatchMonitors(window_);
+  FitToMonitors();
+  HoldInput(window_);
+  holding_ = true;
+}
+
+TX11Hold::~TX11Hold() {
+  if (holding_) {
+    HoldInputPastWindow();
+    StopWatchingMonitors();
+    covers_.Uncover();
+  }
+  if (mode_.FullScreen()) {
+    mode_.LeaveFullScreen();
+    MakeRoomBeside(window_, mode_.Held());
+  }
+  mode_.EndGuard();
+  if (holding_) EndHoldingInput();
+}
+
+// The monitor our window shows on keeps the picture; every other monitor gets
+// a black window. When another client changes that monitor's mode, the window
+// follows its size and the picture is fitted into it, so nothing of the
+// desktop shows: the mode is theirs to set, and the desktop's comes back at
+// the end.
+void TX11Hold::FitToMonitors() {
+  const std::vector<SDL_Rect> monitors = MonitorAreas(window_);
+  if (monitors.empty()) return;
+  SDL_Point origin{0, 0};
+  SDL_GetWindowPosition(window_, &origin.x, &origin.y);
+  const SDL_Rect shown = MonitorAt(monitors, origin);
+  covers_.Cover(monitors, shown);
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (origin.x != shown.x || origin.y != shown.y || width != shown.w || height != shown.h) {
+    PlaceWindow(window_, shown);
+  }
+}
+
+// A monitor that came or went, or a cover another program took away, moves
+// the windows, may move the pointer, and SDL lets go of the grabs when its
+// windows change: everything is fitted and taken again, and the pointer is
+// where it now is.
+void TX11Hold::Refit() {
+  FitToMonitors();
+  HoldInput();
+  rebase_();
+}
+
+bool TX11Hold::FollowMonitorChange() {
+  if (!holding_ || !MonitorsChanged()) return false;
+  Refit();
+  return true;
+}
+
+// Drawn whole at once over what showed above us, not left to the exposure
+// that follows a frame later.
+bool TX11Hold::BeforeFrame() {
+  FollowMonitorChange();
+  return holding_ && StackingChanged() && covers_.KeepOnTop(window_);
+}
+
+bool TX11Hold::HandleEvent(const SDL_Event& event) {
+  if (event.type != SDL_WINDOWEVENT) return false;
+  SDL_Point cover{0, 0};
+  if (covers_.Origin(event.window.windowID, cover)) {
+    if (event.window.event == SDL_WINDOWEVENT_MOVED ||
+        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      rebase_();
+    } else if (holding_ && event.window.event == SDL_WINDOWEVENT_HIDDEN) {
+      // Unmapped or destroyed by another program: that monitor would show
+      // the desktop. The covers are made anew.
+      covers_.Uncover();
+      Refit();
+    }
+    return true;  // black by the server's own hand; their focus comes and goes with ours
+  }
+  // Ours, or one of a cover since made anew.
+  if (holding_ && (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                   event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)) {
+    KeepInput(event.window.event == SDL_WINDOWEVENT_FOCUS_LOST);
+  }
+  return false;
+}
+
+// SDL lets go of the keyboard and the pointer at every focus change of its
+// windows: they are taken again at once. A window that took the focus while we
+// cover the screen (a dialog popping up, a focus request) would get whatever
+// the user types next without being seen: the focus comes back to us, and our
+// window goes back on top.
+void TX11Hold::KeepInput(bool focusLost) {
+  if (focusLost) {
+    SDL_RaiseWindow(window_);
+    SDL_SetWindowInputFocus(window_);
+  }
+  HoldInput();
+}
+
+}  // namespace
+
+std::unique_ptr<TScreenHold> HoldX11Screen(SDL_Window* window, const TScreenMode& wanted,
+                                           std::function<void()> rebase) {
+  return std::make_unique<TX11Hold>(window, wanted, std::move(rebase));
+}
