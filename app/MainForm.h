@@ -13,9 +13,9 @@
 
 #include <memory>
 
+#include "platform/Display.h"
 #include "platform/Form.h"
 #include "platform/FrameTimer.h"
-#include "render/Display.h"
 
 class TMForm : public TForm {
  public:

@@ -12,8 +12,8 @@
 //            the first frame, then what changed.
 #include <benchmark/benchmark.h>
 
+#include "platform/Display.h"
 #include "platform/Scaler.h"
-#include "render/Display.h"
 #include "render/Frame.h"
 #include "render/Sprites.h"
 #include "sim/Balls.h"

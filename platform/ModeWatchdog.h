@@ -1,8 +1,8 @@
 // The mode watchdog: puts the desktop's screen configuration back however the
-// saver ends, SIGKILL and crashes included. X11 below (x11/ModeWatchdog.cpp);
+// saver ends, SIGKILL and crashes included. X11 below (system/linux/ModeWatchdog.cpp);
 // on Windows a guard process waits on the saver's process handle and, unless
 // told the mode came back, has the system restore the desktop's mode
-// (windows/ModeWatchdog.cpp).
+// (system/windows/ModeWatchdog.cpp).
 //
 //   main:           pid = StartModeWatchdog();      // before any X connection
 //   taking display: GuardScreenMode(window);        // before the mode switch

@@ -7,11 +7,11 @@
 //   presenter->PutAllNext();                   // something was drawn over the window
 //   presenter->Expose(*back);                  // the window was exposed
 //
-//   SDL's framebuffer (FramebufferPresenter.cpp): X11 shared memory, Windows
+//   SDL's framebuffer (display/sdl/FramebufferPresenter.cpp): X11 shared memory, Windows
 //     GDI. The back buffer lies in the framebuffer itself where the picture
 //     shows at 1:1; elsewhere it is memory of its own, fitted in by a scaler.
 //     Paced by the display's vertical-blank clock (VBlank.h).
-//   Wayland's shared-memory buffers of our own (wayland/Presenter.cpp), for a
+//   Wayland's shared-memory buffers of our own (display/wayland/Presenter.cpp), for a
 //     driver that lends no framebuffer; paced by the compositor.
 //   None (MakeOffscreenPresenter): frames drawn and never shown, for the
 //     render tool, the benchmark and the pixel tests.

@@ -8,12 +8,12 @@
 //   hold->HandleEvent(event)     // true: an event of the hold's own windows
 //   hold.reset();                // everything given back
 //
-//   X11 (x11/ScreenHold.cpp): the mode (guarded by the watchdog), black covers
+//   X11 (display/x11/ScreenHold.cpp): the mode (guarded by the watchdog), black covers
 //     on the other monitors, the keyboard and the pointer; refitted when the
 //     monitors change or another program hides a cover, kept on top.
-//   Wayland (wayland/ScreenHold.cpp): black surfaces on the other outputs,
+//   Wayland (display/wayland/ScreenHold.cpp): black surfaces on the other outputs,
 //     text input, the cursor hidden again when an output comes.
-//   Windows (windows/ScreenHold.cpp): the mode (guarded by the watchdog),
+//   Windows (display/windows/ScreenHold.cpp): the mode (guarded by the watchdog),
 //     the focus taken back.
 //   A host's window: nothing to hold (this class as it is).
 #pragma once

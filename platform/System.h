@@ -1,6 +1,6 @@
 // What the application object needs of the system beneath SDL; one
-// implementation a system, chosen by the build (x11/System.cpp,
-// windows/System.cpp).
+// implementation a system, chosen by the build (system/linux/System.cpp,
+// system/windows/System.cpp).
 //
 //   OpenStandardStreams()  first of all: descriptors 0 to 2 are valid
 //   Backend()              the display system this run uses (Backend.h)

@@ -4,7 +4,7 @@
 //   TVBlankClock clock(window);
 //   clock.WaitForNext();
 //
-// On X11 (x11/VBlank.cpp): PresentNotifyMSC (divisor 1), then its
+// On X11 (display/x11/VBlank.cpp): PresentNotifyMSC (divisor 1), then its
 // CompleteNotify, on a connection of its own to the window's display. The Present events arrive on
 // a connection of our own, so SDL's event pump never sees (or swallows) them. Where the server has
 // no Present extension, or the connection cannot be made, WaitForNext() returns at once and one
@@ -12,7 +12,7 @@
 // tests' offscreen one) has no blank to wait for, and nothing is said. A wait never blocks for more
 // than kMaxWaitMs: a server that stops answering slows the frames down, it never stalls them.
 //
-// On Windows (windows/VBlank.cpp): the system's own wait for the blank where it
+// On Windows (display/windows/VBlank.cpp): the system's own wait for the blank where it
 // really waits; a timer at the mode's refresh rate where it does not (see there).
 #pragma once
 

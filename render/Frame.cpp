@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "render/Display.h"
+#include "platform/Display.h"
 #include "render/Sprites.h"
 #include "sim/Balls.h"
 

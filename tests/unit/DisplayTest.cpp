@@ -2,7 +2,7 @@
 #include <SDL.h>
 
 #include "TestSupport.h"
-#include "render/Display.h"
+#include "platform/Display.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "render/Display.h"
+#include "platform/Display.h"
 
 #include <cstdio>
 #include <cstdlib>

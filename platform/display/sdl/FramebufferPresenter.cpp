@@ -12,7 +12,7 @@
 // fits, its shape kept, centred on black; only the scaled rectangles that
 // changed are put. A present waits for the start of the next vertical blank
 // first; an exposure puts everything again, without waiting.
-#include "platform/FramebufferPresenter.h"
+#include "platform/display/sdl/FramebufferPresenter.h"
 
 #include <cstdio>
 #include <vector>

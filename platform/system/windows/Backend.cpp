@@ -5,8 +5,8 @@
 
 #include <utility>
 
-#include "platform/FramebufferPresenter.h"
-#include "platform/windows/ScreenHold.h"
+#include "platform/display/sdl/FramebufferPresenter.h"
+#include "platform/display/windows/ScreenHold.h"
 
 // No Wayland here; a preview host's window is a Windows one.
 const TBackend& Backend() {

@@ -1,4 +1,4 @@
-#include "platform/x11/InputGrab.h"
+#include "platform/display/x11/InputGrab.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>
@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "platform/Pointer.h"
-#include "platform/x11/X11Window.h"
+#include "platform/display/x11/X11Window.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/ModeSwitch.h"
+#include "platform/display/sdl/ModeSwitch.h"
 
 #include <cstdio>
 #include <string>

@@ -1,9 +1,9 @@
 // The screen held on Wayland: no mode to switch to (nor to restore), no input
 // to grab (the compositor gives a full-screen surface the keyboard and the
 // pointer); black surfaces on the other outputs.
-#include "platform/wayland/ScreenHold.h"
+#include "platform/display/wayland/ScreenHold.h"
 
-#include "platform/wayland/OutputCovers.h"
+#include "platform/display/wayland/OutputCovers.h"
 
 namespace {
 

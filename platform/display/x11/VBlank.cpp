@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/x11/X11Window.h"
+#include "platform/display/x11/X11Window.h"
 
 struct TVBlankClock::TImpl {
   explicit TImpl(SDL_Window* window);

@@ -10,7 +10,7 @@
 // none, so a wait never lasts longer than kMaxWaitMs. A connection to the
 // compositor that breaks ends the program with one line on stderr and
 // status 1.
-#include "platform/wayland/Presenter.h"
+#include "platform/display/wayland/Presenter.h"
 
 #include <SDL_syswm.h>
 #include <SDL_vulkan.h>

@@ -1,4 +1,4 @@
-#include "platform/x11/X11Window.h"
+#include "platform/display/x11/X11Window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

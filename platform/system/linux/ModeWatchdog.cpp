@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/X11Window.h"
+#include "platform/display/x11/X11Window.h"
 
 namespace {
 

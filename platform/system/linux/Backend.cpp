@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "platform/Application.h"
-#include "platform/FramebufferPresenter.h"
-#include "platform/wayland/Presenter.h"
-#include "platform/wayland/ScreenHold.h"
-#include "platform/x11/ScreenHold.h"
+#include "platform/display/sdl/FramebufferPresenter.h"
+#include "platform/display/wayland/Presenter.h"
+#include "platform/display/wayland/ScreenHold.h"
+#include "platform/display/x11/ScreenHold.h"
 
 const TBackend& Backend() {
   static const TBackend chosen =

@@ -3,14 +3,14 @@
 // come before the grabs: SDL lets go of them when its windows come and go)
 // and given back the other way, the input last: what the user types while the
 // desktop's mode comes back still goes nowhere.
-#include "platform/x11/ScreenHold.h"
+#include "platform/display/x11/ScreenHold.h"
 
 #include <utility>
 #include <vector>
 
-#include "platform/ModeSwitch.h"
-#include "platform/x11/InputGrab.h"
-#include "platform/x11/Monitors.h"
+#include "platform/display/sdl/ModeSwitch.h"
+#include "platform/display/x11/InputGrab.h"
+#include "platform/display/x11/Monitors.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // window that takes the focus while we cover the screen would get what the
 // user types next without being seen: the focus comes back to us, and our
 // window goes back on top.
-#include "platform/windows/ScreenHold.h"
+#include "platform/display/windows/ScreenHold.h"
 
-#include "platform/ModeSwitch.h"
+#include "platform/display/sdl/ModeSwitch.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "platform/Application.h"
 #include "platform/Backend.h"
-#include "platform/x11/InputGrab.h"
+#include "platform/display/x11/InputGrab.h"
 
 namespace {
 

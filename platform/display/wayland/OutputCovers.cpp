@@ -1,10 +1,10 @@
-#include "platform/wayland/OutputCovers.h"
+#include "platform/display/wayland/OutputCovers.h"
 
 #include <cstdio>
 
 #include "platform/Backend.h"
 #include "platform/Errors.h"
-#include "platform/wayland/Presenter.h"
+#include "platform/display/wayland/Presenter.h"
 
 void TOutputCovers::Cover(SDL_Window* shown) {
   const int ours = SDL_GetWindowDisplayIndex(shown);

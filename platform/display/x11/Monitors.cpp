@@ -1,4 +1,4 @@
-#include "platform/x11/Monitors.h"
+#include "platform/display/x11/Monitors.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/x11/X11Window.h"
+#include "platform/display/x11/X11Window.h"
 
 namespace {
 
