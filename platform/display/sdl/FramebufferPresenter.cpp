@@ -26,8 +26,12 @@ namespace {
 
 class TFramebufferPresenter final : public TPresenter {
  public:
-  TFramebufferPresenter(SDL_Window* window, const TPresentation& how)
-      : window_(window), how_(how) {}
+  TFramebufferPresenter(SDL_Window* window, const TPresentation& how) : window_(window), how_(how) {
+    SDL_AddEventWatch(NoteResize, this);
+  }
+  ~TFramebufferPresenter() override { SDL_DelEventWatch(NoteResize, this); }
+  TFramebufferPresenter(const TFramebufferPresenter&) = delete;
+  TFramebufferPresenter& operator=(const TFramebufferPresenter&) = delete;
 
   std::unique_ptr<TDirectDrawSurface> AdoptBackBuffer() override;
   bool Present(TDirectDrawSurface& back) override;
@@ -41,9 +45,12 @@ class TFramebufferPresenter final : public TPresenter {
   TReadiness ReadyToPut(TDirectDrawSurface& back);
   void PutOnScreen(const TDirectDrawSurface& back);
 
+  static int NoteResize(void* self, SDL_Event* event);
+
   SDL_Window* window_;
   TPresentation how_;
   SDL_Surface* framebuffer_ = nullptr;  // the window's, as the back buffer last saw it
+  bool resized_ = false;                // SDL makes that one anew at its next request
   SDL_Rect picture_{0, 0, 0, 0};        // where the back buffer shows in it
   bool putAll_ = true;                  // the whole framebuffer goes out at the next put
   TPictureScaler scaler_;               // where the picture is fitted, not in place
@@ -65,6 +72,18 @@ std::unique_ptr<TDirectDrawSurface> TFramebufferPresenter::AdoptBackBuffer() {
   putAll_ = true;
   if (how_.paced) vblank_ = std::make_unique<TVBlankClock>(window_);
   return back;
+}
+
+// SDL gives up the window's framebuffer when the window changes size, as it
+// reports the change, and frees it at the next request for it. The new one
+// may come at the old one's address: the report is what tells.
+int TFramebufferPresenter::NoteResize(void* self, SDL_Event* event) {
+  auto* presenter = static_cast<TFramebufferPresenter*>(self);
+  if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+      event->window.windowID == SDL_GetWindowID(presenter->window_)) {
+    presenter->resized_ = true;
+  }
+  return 0;
 }
 
 bool TFramebufferPresenter::Present(TDirectDrawSurface& back) {
@@ -110,8 +129,9 @@ bool TFramebufferPresenter::DrawnInPlace() const {
 TFramebufferPresenter::TReadiness TFramebufferPresenter::ReadyToPut(TDirectDrawSurface& back) {
   SDL_Surface* screen = SDL_GetWindowSurface(window_);
   if (screen == nullptr) return TReadiness::NoFramebuffer;
-  if (screen != framebuffer_) {
+  if (screen != framebuffer_ || resized_) {
     framebuffer_ = screen;
+    resized_ = false;
     picture_ = PictureArea(screen);
     putAll_ = true;
     SDL_FillRect(screen, nullptr, 0);  // the bars around the picture
