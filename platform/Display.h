@@ -31,9 +31,8 @@
 //            start and shows nothing: the render tool, the benchmark and the
 //            pixel tests use it.
 //
-// The pointer rule: moves are passed on in the display area's coordinates,
-// counted from where the pointer was last seen; where the window, the screen
-// or a crossing moved it without the user, it is rebased instead.
+// The pointer rule (PointerRule.h) passes moves on in the display area's
+// coordinates, and rebases where the pointer moved without the user.
 #pragma once
 
 #include <SDL.h>
@@ -43,6 +42,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/PointerRule.h"
 #include "platform/Presenter.h"
 #include "platform/ScreenHold.h"
 #include "platform/Surface.h"
@@ -84,18 +84,12 @@ class TDXDraw : public TComponent {
  private:
   void TakeDisplay();
   void GiveDisplayBack();
-  bool MouseEvent(const SDL_Event& event);
-  bool EveryMoveCounts() const;
   void RebasePointer();
-  void ReportRebase(int x, int y);
-  void ReportMove(const SDL_MouseMotionEvent& motion, int x, int y);
 
   std::unique_ptr<TScreenHold> hold_;      // while the display is taken
   std::unique_ptr<TPresenter> presenter_;  // how the back buffer reaches the screen
   std::unique_ptr<TDirectDrawSurface> surface_;
-  Uint32 pointerWindow_ = 0;     // the surface the last pointer move was over
-  SDL_Point lastPointer_{0, 0};  // in the window, as last passed on
+  TPointerRule pointer_;
   bool taken_ = false;
   bool attempted_ = false;
-  bool captured_ = false;  // a button went down over the display area and is held
 };
