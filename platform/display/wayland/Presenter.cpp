@@ -31,7 +31,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/Backend.h"
 #include "platform/Errors.h"
 #include "platform/Scaler.h"
 #include "platform/Surface.h"
@@ -43,7 +42,6 @@
 // OpenGL ones as before, and work the same at a greater cost.
 Uint32 PlainSurfaceFlags() {
   static const Uint32 flags = [] {
-    if (!Backend().framesInOwnBuffers) return Uint32{0};
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0) return Uint32{0};
