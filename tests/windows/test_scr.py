@@ -1,10 +1,14 @@
 """What the Windows build hands out: one self-contained zorvane.scr with the
 resources Windows reads, and the download around it."""
 import os
+import re
 import struct
 import subprocess
 import unittest
+import xml.etree.ElementTree as ElementTree
 import zipfile
+
+import pefile
 
 SCR = os.environ["ZORVANE_SCR"]
 ZIP = os.environ["ZORVANE_ZIP"]
@@ -61,12 +65,46 @@ class ScrTest(unittest.TestCase):
         self.assertEqual(strings[4:4 + 2 * length].decode("utf-16-le"), "Zorvane Screensaver")
         self.assertIn("1.0".encode("utf-16-le"), resource(16, 1))
 
+    def test_ships_without_debugging_sections_with_its_checksum_and_a_debug_copy_beside(self):
+        def sections(path):
+            listing = subprocess.run([OBJDUMP, "-h", path], capture_output=True, text=True,
+                                     check=True).stdout
+            return set(re.findall(r"^\s*\d+\s+(\S+)", listing, re.M))
+
+        self.assertFalse({name for name in sections(SCR) if name.startswith(".debug")})
+        debug_copy = os.path.join(os.path.dirname(SCR), "zorvane.debug.scr")
+        self.assertIn(".debug_info", sections(debug_copy))
+        image = pefile.PE(SCR, fast_load=True)
+        self.assertNotEqual(image.OPTIONAL_HEADER.CheckSum, 0)
+        self.assertEqual(image.OPTIONAL_HEADER.CheckSum, image.generate_checksum())
+        # The description survives the stripping.
+        self.assertEqual(description_directory(open(SCR, "rb").read()), (DESCRIPTION + "\0").encode())
+
+    def test_its_manifest_runs_it_as_the_user_sharp_on_every_monitor_in_todays_look(self):
+        manifest = ElementTree.fromstring(resource(24, 1))
+        v1, v3 = "{urn:schemas-microsoft-com:asm.v1}", "{urn:schemas-microsoft-com:asm.v3}"
+        level = manifest.find(".//%srequestedExecutionLevel" % v3)
+        self.assertEqual(level.get("level"), "asInvoker")
+        awareness = manifest.find(
+            ".//{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness")
+        self.assertEqual(awareness.text, "PerMonitorV2")
+        controls = [identity.attrib for identity in manifest.iter(v1 + "assemblyIdentity")
+                    if identity.get("name") == "Microsoft.Windows.Common-Controls"]
+        self.assertEqual([(c["version"], c["publicKeyToken"]) for c in controls],
+                         [("6.0.0.0", "6595b64144ccf1df")])
+
     def test_the_download_holds_the_scr_a_read_me_the_licence_and_the_changelog(self):
         with zipfile.ZipFile(ZIP) as download:
             self.assertEqual(sorted(download.namelist()),
                              ["CHANGELOG.txt", "LICENSE.txt", "README.txt", "zorvane.scr"])
             self.assertEqual(download.read("zorvane.scr"), open(SCR, "rb").read())
-            self.assertIn(b"Install", download.read("README.txt"))
+            for name in ("CHANGELOG.txt", "LICENSE.txt", "README.txt"):
+                text = download.read(name)
+                self.assertGreater(text.count(b"\r\n"), 3, name)
+                self.assertNotRegex(text, rb"(?<!\r)\n", name + ": a line ending in LF alone")
+            read_me = download.read("README.txt").decode()
+            for button in ("Install", "Preview", "Settings", "Test"):
+                self.assertIn("- %s" % button, read_me)
 
 
 if __name__ == "__main__":
