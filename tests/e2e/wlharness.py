@@ -108,10 +108,16 @@ class Sway:
         self.x_display = wait_until(written, 10, "Xwayland to start")
         self.env["DISPLAY"] = self.x_display
 
+    def ended(self):
+        """Why the compositor is gone, from its status and log; None while it runs."""
+        if self.process is None or self.process.poll() is None:
+            return None
+        with open(os.path.join(self.dir, "sway.log")) as f:
+            return "sway ended (status %s): %s" % (self.process.returncode, f.read()[-2000:])
+
     def _socket(self, prefix):
-        if self.process.poll() is not None:
-            with open(os.path.join(self.dir, "sway.log")) as f:
-                raise AssertionError("sway ended: " + f.read()[-2000:])
+        if self.ended():
+            raise AssertionError(self.ended())
         names = [n for n in os.listdir(self.runtime)
                  if n.startswith(prefix) and not n.endswith(".lock")]
         return names[0] if names else None
@@ -161,7 +167,8 @@ class VirtualPointer:
         self.process = subprocess.Popen([VIRTUAL_POINTER], env=sway.env, stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, text=True)
         if self.process.stdout.readline().strip() != "ready":
-            raise AssertionError("the virtual pointer did not start")
+            raise AssertionError("the virtual pointer did not start; " +
+                                 (sway.ended() or "sway still runs"))
 
     def move(self, dx, dy):
         self.process.stdin.write("move %d %d\n" % (dx, dy))
