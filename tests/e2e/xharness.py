@@ -59,8 +59,18 @@ EndSection
 """
 
 
+# Every wait here is a deadline, never a pause: it ends the moment its
+# condition holds, so a generous one costs a passing test nothing. The suite
+# runs on shared machines that may be loaded, and under the sanitizers, which
+# make a saver's start and end several times slower: every deadline stretches
+# by this much.
+PATIENCE = 6.0 if os.environ.get("ASAN_OPTIONS") else 3.0
+
+
 def wait_until(condition, timeout, what, interval=0.02):
-    """Polls `condition` until it returns something true; fails after `timeout` s."""
+    """Polls `condition` until it returns something true; fails after `timeout`
+    s, stretched by PATIENCE."""
+    timeout *= PATIENCE
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
@@ -422,7 +432,9 @@ class Saver:
         return self.process.poll() is None
 
     def wait_exit(self, timeout=5):
-        """The exit status, once the saver has ended by itself."""
+        """The exit status, once the saver has ended by itself (within
+        `timeout` s stretched by PATIENCE; 0: it has ended already)."""
+        timeout *= PATIENCE
         try:
             return self.process.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -448,7 +460,7 @@ class Saver:
         has the grid, and black is what shows while the screen is being taken."""
         changes = 0
         last = hashlib.sha1(self.server.picture()).digest()
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + timeout * PATIENCE
         while changes < count:
             if not self.running():
                 raise AssertionError("the saver ended (status %s) while frames were awaited: %s"
