@@ -14,7 +14,7 @@
 //   Wayland (display/wayland/ScreenHold.cpp): black surfaces on the other outputs,
 //     text input, the cursor hidden again when an output comes.
 //   Windows (display/windows/ScreenHold.cpp): the mode (guarded by the watchdog),
-//     the focus taken back.
+//     black covers on the other monitors, the focus taken back.
 //   A host's window: nothing to hold (this class as it is).
 #pragma once
 

@@ -6,7 +6,7 @@ import subprocess
 import time
 import unittest
 
-from xharness import ARMING_CHANGES, Saver, ServerTestCase, message_box, wait_until
+from xharness import ARMING_CHANGES, CAPTION, Saver, ServerTestCase, message_box, wait_until
 
 SCR = os.environ.get("ZORVANE_SCR", "zorvane.scr")
 GRID = (40, 40, 40)
@@ -14,10 +14,22 @@ BLACK = (0, 0, 0)
 WINE_START = 20 # seconds: a cold Wine start can take a while
 
 
-class WindowsSaverTest(ServerTestCase):
+def colours(shot, left, top, width, height, step=3):
+    return {shot.pixel(x, y) for x in range(left, left + width, step)
+            for y in range(top, top + height, step)}
+
+
+class WineTestCase(ServerTestCase):
+    """One X server and one Wine session for the class."""
+
+    @classmethod
+    def prepare_server(cls):
+        """What the server offers before Wine first looks at it."""
+
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
+        cls.prepare_server()
         # One Wine server for the whole suite, so no saver starts while the
         # last one's server is going away; a new one, whose desktop process
         # starts on this X server, not on whatever display an earlier one had.
@@ -29,6 +41,20 @@ class WindowsSaverTest(ServerTestCase):
     def tearDownClass(cls):
         subprocess.run(["wineserver", "-k"], check=False)
         super().tearDownClass()
+
+    def wine(self, *args):
+        return subprocess.run(["wine", *args], env=self.x.env, stdin=subprocess.DEVNULL,
+                              capture_output=True, check=False, timeout=60)
+
+    def processes(self):
+        """{Windows image name: [process ids]} in this Wine session."""
+        listing = self.wine("wmic", "process", "get", "name,processid").stdout.decode("utf-16")
+        found = {}
+        for line in listing.splitlines()[1:]:
+            fields = line.split()
+            if len(fields) == 2:
+                found.setdefault(fields[0], []).append(int(fields[1]))
+        return found
 
     def setUp(self):
         # A saver ended by a signal (a test that failed) gets its mode back from
@@ -45,6 +71,9 @@ class WindowsSaverTest(ServerTestCase):
         saver.wait_frames(ARMING_CHANGES)
         return saver
 
+
+
+class WindowsSaverTest(WineTestCase):
     def assert_picture(self, saver):
         """Grid, shaded balls and the red credit, within a few frames. (The balls'
         colours are drawn at random: not every picture has all three.)"""
@@ -105,12 +134,26 @@ class WindowsSaverTest(ServerTestCase):
             self.assertEqual(saver.wait_exit(), 1)
             self.assertEqual(self.x.mode(), (1024, 768))
 
-    def test_sigkill_of_the_saver_puts_the_mode_back(self):
-        with self.scr("/s") as saver:
-            saver.wait_full_screen(WINE_START)
-            saver.signal(signal.SIGKILL)
-            saver.wait_exit()
-            wait_until(lambda: self.x.mode() == (1024, 768), 2, "the guard to restore the mode")
+    def test_forced_endings_of_the_saver_put_the_mode_back(self):
+        """Task Manager's End task and taskkill /f end a process at once, as a
+        SIGKILL of Wine's process does; ending every zorvane.scr by name leaves
+        the guard, which runs under a name of its own."""
+        endings = {
+            "SIGKILL": lambda saver: saver.signal(signal.SIGKILL),
+            "taskkill /f /pid": lambda saver: self.wine(
+                "taskkill", "/f", "/pid", str(self.processes()["zorvane.scr"][0])),
+            "taskkill /f /im zorvane.scr": lambda saver: self.wine(
+                "taskkill", "/f", "/im", "zorvane.scr"),
+        }
+        for name, end in endings.items():
+            with self.subTest(ending=name), self.armed("/s") as saver:
+                self.assertIn("zorvane-mode-guard.exe", self.processes())
+                end(saver)
+                saver.wait_exit()
+                wait_until(lambda: self.x.mode() == (1024, 768), 5,
+                           "the guard to restore the mode")
+                wait_until(lambda: "zorvane-mode-guard.exe" not in self.processes(), 5,
+                           "the guard to end")
 
     def test_a_second_saver_ends_at_once_and_leaves_the_first(self):
         with self.armed("/s") as first:
@@ -128,6 +171,94 @@ class WindowsSaverTest(ServerTestCase):
             self.assertEqual(saver.stderr().count("paced by a timer"), 1)
             self.x.xdotool("key", "a")
             self.assertEqual(saver.wait_exit(), 0)
+
+
+class WindowsSaverOnTwoMonitorsTest(WineTestCase):
+    """A second output right of the first, there before Wine starts."""
+
+    @classmethod
+    def prepare_server(cls):
+        cls.x.run("xrandr", "--addmode", "DUMMY1", "1024x768")
+        cls.x.run("xrandr", "--output", "DUMMY1", "--mode", "1024x768", "--right-of", "DUMMY0")
+
+    def setUp(self):
+        wait_until(lambda: self.x.monitors() == [(1024, 768, 0, 0), (1024, 768, 1024, 0)], 5,
+                   "both monitors in the desktop's modes")
+
+    def armed(self, *args):
+        saver = self.scr(*args)
+        wait_until(lambda: (800, 600, 0, 0) in self.x.monitors() or not saver.running(),
+                   WINE_START, "the switch to 800x600 on the first monitor")
+        saver.wait_frames(ARMING_CHANGES)
+        return saver
+
+    def test_the_other_monitor_is_black_and_a_move_over_it_ends_the_saver(self):
+        self.x.xdotool("mousemove", "1500", "400")  # on the second monitor from the start
+        with self.armed("/s") as saver:
+            first, second = sorted(self.x.monitors(), key=lambda m: m[2])
+            self.assertEqual(first, (800, 600, 0, 0))
+            self.assertEqual(second[:2], (1024, 768), "the other monitor's mode is untouched")
+            left, top = second[2], second[3]
+            wait_until(lambda: colours(self.x.screenshot(), left, top, 1024, 768, 17) == {BLACK},
+                       5, "the other monitor covered in black")
+            # Onto the cover from our monitor: that move only says where the
+            # pointer is; the cursor is hidden there too.
+            self.x.xdotool("mousemove", str(left + 200), "300")
+            saver.wait_frames(3)
+            self.assertTrue(saver.running())
+            self.assertFalse(self.x.cursor_shown())
+            self.x.xdotool("mousemove_relative", "3", "1")
+            saver.wait_frames(3)
+            self.assertTrue(saver.running(), "a move of 4 px or less over the cover counts not")
+            self.x.xdotool("mousemove_relative", "20", "0")
+            self.assertEqual(saver.wait_exit(), 0)
+        wait_until(lambda: self.x.monitors() == [(1024, 768, 0, 0), (1024, 768, 1024, 0)], 5,
+                   "both monitors back as they were")
+
+    def test_a_key_typed_after_a_click_on_the_cover_ends_the_saver(self):
+        with self.armed("/s") as saver:
+            left = max(m[2] for m in self.x.monitors())
+            self.x.xdotool("mousemove", str(left + 100), "100")
+            saver.wait_frames(3)
+            self.x.xdotool("click", "1")  # the cover takes no focus
+            saver.wait_frames(3)
+            self.x.xdotool("key", "a")
+            self.assertEqual(saver.wait_exit(), 0)
+
+
+class WindowsSaverWithout800x600Test(WineTestCase):
+    with_800x600 = False
+
+    def test_the_box_is_drawn_each_time_and_the_saver_runs_on(self):
+        # Twice in one Wine session, with a preview's box in between: the box
+        # was once left black after other runs.
+        for round_ in ("first", "after other runs"):
+            with self.subTest(round_), self.scr("/s") as saver:
+                # Over the saver's window, which has the keys once the box has gone
+                # (X's focus follows the pointer; no window manager here).
+                self.x.xdotool("mousemove", "512", "384")
+                box = wait_until(lambda: message_box(self.x), WINE_START, "the error box")
+                _, width, height, left, top = next(
+                    w for w in self.x.windows_named(CAPTION) if w[0] == box)
+                wait_until(lambda: len(colours(self.x.screenshot(), left, top, width, height))
+                           > 20, 5, "the box's text and icon on the screen")
+                self.assertEqual(self.x.mode(), (1024, 768))
+                # Real presses (XTest) until the box, which takes the focus
+                # once shown, is closed by one.
+                wait_until(lambda: message_box(self.x) is None or self.x.xdotool("key", "Return"),
+                           10, "the box to close", interval=0.3)
+                self.assertTrue(saver.running(), "the program goes on after the box")
+                window = next(w[0] for w in self.x.windows_named(CAPTION) if w[1] == 800)
+                wait_until(lambda: "IsViewable" in self.x.run("xwininfo", "-id", window)
+                           .stdout.decode(), 5, "the saver's window shown again")
+                saver.press_until_ended("space", 10, interval=0.2)
+                self.assertEqual(saver.wait_exit(), 0)
+                self.assertEqual(self.x.mode(), (1024, 768))
+            if round_ == "first":
+                with self.scr("/p", "abc") as preview:
+                    wait_until(lambda: message_box(self.x), WINE_START, "the preview's box")
+                    preview.press_until_ended("Return", 10, interval=0.3)
+                    self.assertEqual(preview.wait_exit(), 1)
 
 
 if __name__ == "__main__":

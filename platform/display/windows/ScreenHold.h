@@ -3,4 +3,6 @@
 
 #include "platform/ScreenHold.h"
 
-std::unique_ptr<TScreenHold> HoldWindowsScreen(SDL_Window* window, const TScreenMode& wanted);
+// `rebase`: called when the covers were made anew.
+std::unique_ptr<TScreenHold> HoldWindowsScreen(SDL_Window* window, const TScreenMode& wanted,
+                                               std::function<void()> rebase);

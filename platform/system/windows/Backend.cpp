@@ -22,7 +22,7 @@ std::unique_ptr<TPresenter> MakePresenter(SDL_Window* window, const TPresentatio
 }
 
 std::unique_ptr<TScreenHold> HoldScreen(SDL_Window* window, bool hosted, const TScreenMode& wanted,
-                                        std::function<void()> /*rebase*/) {
+                                        std::function<void()> rebase) {
   if (hosted) return std::make_unique<TScreenHold>();
-  return HoldWindowsScreen(window, wanted);
+  return HoldWindowsScreen(window, wanted, std::move(rebase));
 }
