@@ -1,5 +1,6 @@
 """The Windows saver (zorvane.scr, cross-built) under Wine on a real X server:
 Wine's display driver switches the X screen's mode for it."""
+import glob
 import os
 import signal
 import subprocess
@@ -171,6 +172,22 @@ class WindowsSaverTest(WineTestCase):
             self.assertEqual(saver.stderr().count("paced by a timer"), 1)
             self.x.xdotool("key", "a")
             self.assertEqual(saver.wait_exit(), 0)
+
+    def test_a_guard_copy_that_is_not_this_saver_is_replaced(self):
+        # One left by another version, or cut short: the saver writes itself
+        # there again before the guard starts from it.
+        temp = glob.glob(os.path.join(os.environ["WINEPREFIX"], "drive_c", "users", "*", "Temp"))
+        self.assertEqual(len(temp), 1, "the Wine user's temporary folder")
+        copy = os.path.join(temp[0], "zorvane-mode-guard.exe")
+        with open(copy, "wb") as stale:
+            stale.write(b"MZ not this program")
+        with self.armed("/s") as saver:
+            self.assertIn("zorvane-mode-guard.exe", self.processes())
+            with open(copy, "rb") as guard, open(SCR, "rb") as scr:
+                self.assertEqual(guard.read(), scr.read())
+            self.wine("taskkill", "/f", "/im", "zorvane.scr")
+            saver.wait_exit()
+            wait_until(lambda: self.x.mode() == (1024, 768), 5, "the guard to restore the mode")
 
 
 class WindowsSaverOnTwoMonitorsTest(WineTestCase):
