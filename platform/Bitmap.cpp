@@ -1,5 +1,8 @@
 #include "platform/Bitmap.h"
 
+#include <algorithm>
+
+#include "platform/DrawRecord.h"
 #include "platform/Errors.h"
 
 TBitmap::~TBitmap() {
@@ -12,6 +15,7 @@ void TBitmap::SetHeight(int height) { Resize(width_, height); }
 
 void TBitmap::Resize(int width, int height) {
   if (width == width_ && height == height_) return;
+  stamp_ = NextDrawStamp();
   canvas_.reset();
   if (surface_ != nullptr) SDL_FreeSurface(surface_);
   surface_ = nullptr;
@@ -52,6 +56,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
 }
 
 void TBitmap::ApplyTransparency() {
+  stamp_ = NextDrawStamp();
   if (surface_ == nullptr) return;
   if (transparent_) {
     SDL_SetColorKey(surface_, SDL_TRUE, MapColor(surface_, transparentColor_));
@@ -69,3 +74,7 @@ TCanvas& TBitmap::Canvas() {
 }
 
 SDL_Surface* TBitmap::Surface() { return surface_; }
+
+std::uint64_t TBitmap::Stamp() const {
+  return std::max(stamp_, canvas_ ? canvas_->Stamp() : std::uint64_t{0});
+}

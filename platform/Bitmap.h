@@ -33,6 +33,9 @@ class TBitmap {
   TCanvas& Canvas();
   // The pixels, ready to be copied onto a canvas (nullptr while empty).
   SDL_Surface* Surface();
+  // Changes whenever the picture may have: its size, format, transparency or
+  // what its canvas drew.
+  std::uint64_t Stamp() const;
 
  private:
   void Resize(int width, int height);
@@ -45,4 +48,5 @@ class TBitmap {
   std::uint32_t format_ = ScreenPixelFormat();
   SDL_Surface* surface_ = nullptr;
   std::unique_ptr<TCanvas> canvas_;
+  std::uint64_t stamp_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Bitmap.h"
+#include "platform/DrawRecord.h"
 #include "platform/Errors.h"
 
 // The canvas's one face, embedded in the executable (res/Font.S).
@@ -49,22 +50,6 @@ TTF_Font* FontOfSize(int pixels) {
   return cache.OfSize(pixels);
 }
 
-// Locks a surface for direct pixel access for as long as it lives.
-class PixelLock {
- public:
-  explicit PixelLock(SDL_Surface* surface) : surface_(surface) {
-    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-  }
-  ~PixelLock() {
-    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-  }
-  PixelLock(const PixelLock&) = delete;
-  PixelLock& operator=(const PixelLock&) = delete;
-
- private:
-  SDL_Surface* surface_;
-};
-
 }  // namespace
 
 int FontPixelSize(int points) { return (points * kLogicalPixelsPerInch + 36) / 72; }
@@ -77,16 +62,50 @@ TCanvas::~TCanvas() {
 }
 
 void TCanvas::RequireContext() {
-  if (holdsContext_) return;
-  if (takeContext_ && !takeContext_()) throw EPlatformError("Canvas does not allow drawing");
-  holdsContext_ = true;
+  if (!holdsContext_) {
+    if (takeContext_ && !takeContext_()) throw EPlatformError("Canvas does not allow drawing");
+    holdsContext_ = true;
+  }
+  stamp_ = NextDrawStamp();
 }
 
 void TCanvas::Release() { holdsContext_ = false; }
 
-void TCanvas::PutPixel(int x, int y, std::uint32_t pixel) {
-  if (x < 0 || y < 0 || x >= target_->w || y >= target_->h) return;
-  WritePixel(target_, x, y, pixel);
+// `x`, `y`, `width`, `height` on the target, clipped to it in 64 bits (SDL adds
+// the size to the position in int, which overflows near the ends of the
+// range): where on the target, and which part of the source. False when
+// nothing is left.
+bool TCanvas::ClipToTarget(int x, int y, int width, int height, SDL_Rect& part,
+                           SDL_Rect& where) const {
+  const long long left = std::max<long long>(x, 0);
+  const long long top = std::max<long long>(y, 0);
+  const long long right = std::min<long long>(static_cast<long long>(x) + width, target_->w);
+  const long long bottom = std::min<long long>(static_cast<long long>(y) + height, target_->h);
+  if (left >= right || top >= bottom) return false;
+  part = {static_cast<int>(left - x), static_cast<int>(top - y), static_cast<int>(right - left),
+          static_cast<int>(bottom - top)};
+  where = {static_cast<int>(left), static_cast<int>(top), part.w, part.h};
+  return true;
+}
+
+void TCanvas::Fill(const SDL_Rect& box, std::uint32_t pixel) {
+  if (record_ != nullptr) {
+    record_->Fill(box, pixel);
+  } else {
+    SDL_Rect area = box;
+    SDL_FillRect(target_, &area, pixel);
+  }
+}
+
+void TCanvas::Copy(SDL_Surface* source, const void* sourceId, std::uint64_t stamp, int x, int y) {
+  SDL_Rect part;
+  SDL_Rect where;
+  if (!ClipToTarget(x, y, source->w, source->h, part, where)) return;
+  if (record_ != nullptr) {
+    record_->Copy(source, sourceId, stamp, part, where);
+  } else {
+    SDL_BlitSurface(source, &part, target_, &where);
+  }
 }
 
 void TCanvas::MoveTo(int x, int y) {
@@ -108,28 +127,13 @@ void TCanvas::LineTo(int x, int y) {
     } else {
       line = y > from.y ? SDL_Rect{x, from.y, 1, y - from.y} : SDL_Rect{x, y + 1, 1, from.y - y};
     }
-    if (line.w > 0 && line.h > 0) SDL_FillRect(target_, &line, pixel);
+    if (line.w > 0 && line.h > 0) Fill(line, pixel);
     return;
   }
-  PixelLock lock(target_);
-  int cx = from.x;
-  int cy = from.y;
-  const int dx = std::abs(x - cx);
-  const int dy = -std::abs(y - cy);
-  const int sx = cx < x ? 1 : -1;
-  const int sy = cy < y ? 1 : -1;
-  int err = dx + dy;
-  while (cx != x || cy != y) {
-    PutPixel(cx, cy, pixel);
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      cx += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      cy += sy;
-    }
+  if (record_ != nullptr) {
+    record_->Line(from, position_, pixel);
+  } else {
+    DrawLine(target_, from, position_, pixel);
   }
 }
 
@@ -137,17 +141,7 @@ void TCanvas::Draw(int x, int y, TBitmap& bitmap) {
   RequireContext();
   SDL_Surface* source = bitmap.Surface();
   if (source == nullptr) return;
-  // Clipped here, in 64 bits: SDL adds the bitmap's size to the position in
-  // int, which overflows for positions near the ends of the range.
-  const long long left = std::max<long long>(x, 0);
-  const long long top = std::max<long long>(y, 0);
-  const long long right = std::min<long long>(static_cast<long long>(x) + source->w, target_->w);
-  const long long bottom = std::min<long long>(static_cast<long long>(y) + source->h, target_->h);
-  if (left >= right || top >= bottom) return;
-  SDL_Rect part{static_cast<int>(left - x), static_cast<int>(top - y),
-                static_cast<int>(right - left), static_cast<int>(bottom - top)};
-  SDL_Rect where{static_cast<int>(left), static_cast<int>(top), part.w, part.h};
-  SDL_BlitSurface(source, &part, target_, &where);
+  Copy(source, &bitmap, bitmap.Stamp(), x, y);
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
@@ -170,47 +164,22 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     glyphsText_ = text;
     glyphsPixels_ = pixels;
     glyphsInk_ = Font.Color;
+    glyphsStamp_ = NextDrawStamp();
   }
-  SDL_Rect cells{x, y, glyphs_->w, glyphs_->h};
-  if (Brush.Style == TBrushStyle::Solid)
-    SDL_FillRect(target_, &cells, MapColor(target_, Brush.Color));
-  SDL_BlitSurface(glyphs_, nullptr, target_, &cells);
+  if (Brush.Style == TBrushStyle::Solid) {
+    Fill({x, y, glyphs_->w, glyphs_->h}, MapColor(target_, Brush.Color));
+  }
+  Copy(glyphs_, &glyphs_, glyphsStamp_, x, y);
 }
 
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {
   RequireContext();
-  if (right - left < 1 || bottom - top < 1) return;
-  // The path runs through the centres of the box's outermost pixels.
-  const double cx = (left + right - 1) / 2.0;
-  const double cy = (top + bottom - 1) / 2.0;
-  const double rx = (right - 1 - left) / 2.0;
-  const double ry = (bottom - 1 - top) / 2.0;
-  const double half = Pen.Width / 2.0;
   const std::uint32_t ink = MapColor(target_, Pen.Color);
   const std::uint32_t fill = MapColor(target_, Brush.Color);
-  const int x0 = std::max(0, static_cast<int>(std::floor(cx - rx - half)));
-  const int x1 = std::min(target_->w - 1, static_cast<int>(std::ceil(cx + rx + half)));
-  const int y0 = std::max(0, static_cast<int>(std::floor(cy - ry - half)));
-  const int y1 = std::min(target_->h - 1, static_cast<int>(std::ceil(cy + ry + half)));
-  PixelLock lock(target_);
-  for (int py = y0; py <= y1; ++py) {
-    for (int px = x0; px <= x1; ++px) {
-      const double dx = px - cx;
-      const double dy = py - cy;
-      // Signed distance from the path: exact for circles, first-order otherwise.
-      double distance;
-      if (rx == ry) {
-        distance = std::sqrt(dx * dx + dy * dy) - rx;
-      } else {
-        const double g = dx * dx / (rx * rx) + dy * dy / (ry * ry) - 1.0;
-        const double gradient = 2.0 * std::hypot(dx / (rx * rx), dy / (ry * ry));
-        distance = gradient > 0 ? g / gradient : -std::min(rx, ry);
-      }
-      if (std::abs(distance) < half) {
-        WritePixel(target_, px, py, ink);
-      } else if (distance < 0 && Brush.Style == TBrushStyle::Solid) {
-        WritePixel(target_, px, py, fill);
-      }
-    }
+  const bool filled = Brush.Style == TBrushStyle::Solid;
+  if (record_ != nullptr) {
+    record_->Ellipse(left, top, right, bottom, Pen.Width, ink, filled, fill);
+  } else {
+    DrawEllipse(target_, left, top, right, bottom, Pen.Width, ink, filled, fill);
   }
 }

@@ -26,6 +26,7 @@
 #include "platform/Graphics.h"
 
 class TBitmap;
+class TDrawRecord;
 
 enum class TBrushStyle { Solid, Clear };
 
@@ -68,10 +69,17 @@ class TCanvas {
   // The surface's memory moved (it was lost and made anew); settings stay.
   void SetTarget(SDL_Surface* target) { target_ = target; }
   SDL_Point PenPos() const { return position_; }
+  // While set, what the canvas draws is written into `record` instead of
+  // onto the pixels (the back buffer draws a frame's record at its end).
+  void SetRecord(TDrawRecord* record) { record_ = record; }
+  // Changes with everything the canvas draws: a bitmap's stamp.
+  std::uint64_t Stamp() const { return stamp_; }
 
  private:
   void RequireContext();
-  void PutPixel(int x, int y, std::uint32_t pixel);
+  bool ClipToTarget(int x, int y, int width, int height, SDL_Rect& part, SDL_Rect& where) const;
+  void Fill(const SDL_Rect& box, std::uint32_t pixel);
+  void Copy(SDL_Surface* source, const void* sourceId, std::uint64_t stamp, int x, int y);
 
   SDL_Surface* target_;
   std::function<bool()> takeContext_;
@@ -82,6 +90,9 @@ class TCanvas {
   std::string glyphsText_;
   int glyphsPixels_ = 0;
   TColor glyphsInk_;
+  std::uint64_t glyphsStamp_ = 0;
+  TDrawRecord* record_ = nullptr;
+  std::uint64_t stamp_ = 0;
 };
 
 // A font's pixel size from its point size: rounded to the nearest pixel at

@@ -32,6 +32,7 @@ TDXDraw::TDXDraw(int surfaceWidth, int surfaceHeight) : TComponent(nullptr) {
   how.height = surfaceHeight;
   presenter_ = MakeOffscreenPresenter(how);
   surface_ = presenter_->AdoptBackBuffer();
+  surface_->SetRecording(true);
 }
 
 TDXDraw::~TDXDraw() { GiveDisplayBack(); }
@@ -73,6 +74,7 @@ void TDXDraw::TakeDisplay() {
   how.paced = WaitVBlank;
   presenter_ = MakePresenter(window, how);
   surface_ = presenter_->AdoptBackBuffer();
+  surface_->SetRecording(true);  // each frame draws only what changed
   taken_ = true;
   Flip();  // the new back buffer is black
   RebasePointer();
@@ -90,6 +92,7 @@ void TDXDraw::Flip() {
   if (!taken_) return;
   if (hold_->BeforeFrame()) presenter_->PutAllNext();
   if (surface_->InUse()) return;
+  surface_->Commit();
   if (!presenter_->Present(*surface_)) GiveDisplayBack();
 }
 

@@ -30,6 +30,15 @@ void TDirectDrawSurface::Attach(SDL_Surface* memory, const SDL_Rect& area) {
   pixels_ = pixels;
   viewed_ = fits ? memory : nullptr;
   if (canvas_) canvas_->SetTarget(pixels_);
+  pending_.Clear();  // drawn for the old memory; the frame is drawn whole next
+  Forget();
+}
+
+void TDirectDrawSurface::Forget() {
+  last_.Clear();
+  lastValid_ = false;
+  changedAll_ = true;
+  changed_.clear();
 }
 
 TDirectDrawSurface::~TDirectDrawSurface() {
@@ -39,12 +48,65 @@ TDirectDrawSurface::~TDirectDrawSurface() {
 
 void TDirectDrawSurface::Fill(std::uint32_t pixel) {
   if (InUse()) return;  // a fill waits for the drawing context to come back
-  SDL_FillRect(pixels_, nullptr, pixel);
+  if (recording_) {
+    pending_.Fill({0, 0, pixels_->w, pixels_->h}, pixel);
+  } else {
+    SDL_FillRect(pixels_, nullptr, pixel);
+  }
 }
 
 TCanvas& TDirectDrawSurface::Canvas() {
   if (!canvas_) {
     canvas_ = std::make_unique<TCanvas>(pixels_, [this] { return !refuseContext_; });
+    if (recording_) canvas_->SetRecord(&pending_);
   }
+  // A canvas whose context is never given back (a frame that threw) keeps
+  // recording: what it drew goes onto the pixels now and then all the same.
+  constexpr std::size_t kLongestList = 4096;
+  if (pending_.Size() > kLongestList) Commit();
   return *canvas_;
+}
+
+void TDirectDrawSurface::SetRecording(bool recording) {
+  Commit();
+  recording_ = recording;
+  if (canvas_) canvas_->SetRecord(recording ? &pending_ : nullptr);
+  Forget();
+}
+
+void TDirectDrawSurface::Commit() {
+  if (pending_.Empty()) return;
+  const SDL_Rect bounds{0, 0, pixels_->w, pixels_->h};
+  if (lastValid_) {
+    const std::vector<SDL_Rect> changed = Changed(last_, pending_, bounds);
+    pending_.Draw(pixels_, changed);
+    changed_.insert(changed_.end(), changed.begin(), changed.end());
+  } else {
+    pending_.Draw(pixels_);
+    changedAll_ = true;
+  }
+  pending_.LetGoOfImages();
+  last_ = std::move(pending_);
+  lastValid_ = true;
+}
+
+SDL_Surface* TDirectDrawSurface::Pixels() {
+  Commit();
+  Forget();
+  return pixels_;
+}
+
+const SDL_Surface* TDirectDrawSurface::Picture() {
+  Commit();
+  return pixels_;
+}
+
+bool TDirectDrawSurface::TakeChanged(std::vector<SDL_Rect>& changed) {
+  Commit();
+  changed.clear();
+  const bool known = !changedAll_;
+  if (known) changed.swap(changed_);
+  changedAll_ = false;
+  changed_.clear();
+  return known;
 }

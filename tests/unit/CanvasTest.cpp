@@ -12,10 +12,10 @@ constexpr TColor kInk = RGB(40, 40, 40);
 
 class CanvasTest : public ::testing::Test {
  protected:
-  TDirectDrawSurface surface_{64, 48};
+  mutable TDirectDrawSurface surface_{64, 48};
   TCanvas& canvas_ = surface_.Canvas();
 
-  TColor At(int x, int y) const { return PixelColor(surface_.Pixels(), x, y); }
+  TColor At(int x, int y) const { return PixelColor(surface_.Picture(), x, y); }
   std::set<std::pair<int, int>> Inked() const {
     std::set<std::pair<int, int>> inked;
     for (int y = 0; y < surface_.Height(); ++y) {

@@ -43,7 +43,7 @@ class TFramebufferPresenter final : public TPresenter {
   bool DrawnInPlace() const;
   enum class TReadiness { Ready, NoFramebuffer, Lost };
   TReadiness ReadyToPut(TDirectDrawSurface& back);
-  void PutOnScreen(const TDirectDrawSurface& back);
+  void PutOnScreen(TDirectDrawSurface& back);
 
   static int NoteResize(void* self, SDL_Event* event);
 
@@ -55,6 +55,7 @@ class TFramebufferPresenter final : public TPresenter {
   bool putAll_ = true;                  // the whole framebuffer goes out at the next put
   TPictureScaler scaler_;               // where the picture is fitted, not in place
   const std::vector<SDL_Rect>* changed_ = nullptr;  // what the scaler wrote for this put
+  std::vector<SDL_Rect> drawn_;                     // what the back buffer changed, in place
   std::unique_ptr<TVBlankClock> vblank_;            // where frames are paced
 };
 
@@ -147,16 +148,25 @@ TFramebufferPresenter::TReadiness TFramebufferPresenter::ReadyToPut(TDirectDrawS
     }
   }
   changed_ =
-      back.Views(screen) ? nullptr : &scaler_.Update(back.Pixels(), screen, picture_, putAll_);
+      back.Views(screen) ? nullptr : &scaler_.Update(back.Picture(), screen, picture_, putAll_);
   return TReadiness::Ready;
 }
 
-void TFramebufferPresenter::PutOnScreen(const TDirectDrawSurface& back) {
+// In place, what the frame changed goes out, as the back buffer drew it.
+void TFramebufferPresenter::PutOnScreen(TDirectDrawSurface& back) {
+  const bool known = back.TakeChanged(drawn_);
   if (putAll_) {
     SDL_UpdateWindowSurface(window_);
     putAll_ = false;
   } else if (back.Views(framebuffer_)) {
-    SDL_UpdateWindowSurfaceRects(window_, &picture_, 1);
+    if (!known) drawn_.assign(1, {0, 0, picture_.w, picture_.h});
+    for (SDL_Rect& rect : drawn_) {
+      rect.x += picture_.x;
+      rect.y += picture_.y;
+    }
+    if (!drawn_.empty()) {
+      SDL_UpdateWindowSurfaceRects(window_, drawn_.data(), static_cast<int>(drawn_.size()));
+    }
   } else if (changed_ != nullptr && !changed_->empty()) {
     SDL_UpdateWindowSurfaceRects(window_, changed_->data(), static_cast<int>(changed_->size()));
   }

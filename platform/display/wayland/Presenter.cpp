@@ -88,7 +88,7 @@ class TWaylandPresenter final : public TPresenter {
   }
   bool Present(TDirectDrawSurface& back) override {
     if (how_.paced) WaitForNext();
-    Show(back.Pixels());
+    Show(back.Picture());
     return true;
   }
 
