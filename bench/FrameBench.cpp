@@ -2,6 +2,8 @@
 //
 //   Compose: steps D to F of a frame (clear, grid, ten sprites, credit text,
 //            release) into an offscreen back buffer; the present shows nothing.
+//   Frames/0, Frames/1: the saver's own frames, balls moving, drawn whole (0)
+//            or only where they changed (1, as the saver does).
 //   Floor:   what no composition can avoid: one fill of the back buffer and ten
 //            colour-keyed 102 x 102 blits.
 // The ratio of the two is the overhead of our canvas, lines and text.
@@ -40,6 +42,26 @@ void Compose(benchmark::State& state) {
   }
 }
 BENCHMARK(Compose)->Unit(benchmark::kMicrosecond);
+
+void Frames(benchmark::State& state) {
+  PlaceForBenchmark();
+  Randomize();
+  TDXDraw display(800, 600);
+  display.Surface()->SetRecording(state.range(0) != 0);
+  for (auto _ : state) {
+    bool collided[BallCount];
+    MoveBalls(collided);
+    CollideBalls(collided);
+    ClearAndDrawGrid(display);
+    for (int k = 0; k < BallCount; ++k) {
+      SettleBall(k, collided);
+      DrawBall(display, k);
+    }
+    DrawCreditAndFlip(display);
+    benchmark::DoNotOptimize(display.Surface()->Picture()->pixels);
+  }
+}
+BENCHMARK(Frames)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void Floor(benchmark::State& state) {
   PlaceForBenchmark();

@@ -1,15 +1,15 @@
 #include "platform/DrawRecord.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "platform/Graphics.h"
 
 std::uint64_t NextDrawStamp() {
-  static std::atomic<std::uint64_t> last{0};
+  static std::uint64_t last = 0;  // drawing happens on the main thread only
   return ++last;
 }
 
@@ -45,13 +45,33 @@ bool InClip(const SDL_Surface* target, int x, int y) {
   return x >= clip.x && y >= clip.y && x < clip.x + clip.w && y < clip.y + clip.h;
 }
 
+// A fill within the clip rectangle. SDL's own writes past the cache, which
+// is right for a whole screen but not for the small boxes of a frame's
+// changes: the sprites copied over them next would read it all back.
+void FillBox(SDL_Surface* target, const SDL_Rect& box, std::uint32_t pixel) {
+  SDL_Rect area;
+  if (!SDL_IntersectRect(&box, &target->clip_rect, &area)) return;
+  if (target->format->BytesPerPixel != 4 || SDL_MUSTLOCK(target)) {
+    SDL_FillRect(target, &area, pixel);
+    return;
+  }
+  auto* row = static_cast<Uint8*>(target->pixels) +
+              static_cast<std::ptrdiff_t>(area.y) * target->pitch + area.x * 4;
+  const bool bytesAlike = pixel == (pixel & 0xff) * 0x01010101u;  // black, above all
+  for (int y = 0; y < area.h; ++y, row += target->pitch) {
+    if (bytesAlike) {
+      std::memset(row, static_cast<int>(pixel & 0xff), static_cast<std::size_t>(area.w) * 4);
+    } else {
+      std::fill_n(reinterpret_cast<std::uint32_t*>(row), area.w, pixel);
+    }
+  }
+}
+
 void DrawStep(SDL_Surface* target, const TDrawStep& step) {
   switch (step.kind) {
-    case TDrawStep::TKind::Fill: {
-      SDL_Rect box = step.box;
-      SDL_FillRect(target, &box, step.ink);
+    case TDrawStep::TKind::Fill:
+      FillBox(target, step.box, step.ink);
       break;
-    }
     case TDrawStep::TKind::Copy: {
       if (step.source == nullptr) break;
       SDL_Rect where = step.box;
@@ -159,9 +179,18 @@ void TDrawRecord::Draw(SDL_Surface* target, const std::vector<SDL_Rect>& within)
   SDL_SetClipRect(target, &whole);
 }
 
+// SDL_FreeSurface forgets how the image is copied (for a colour-keyed
+// sprite, its runs, worked out again at the next copy) even when it only
+// counts a reference down: the count goes down by hand while the owner holds
+// the image too.
 void TDrawRecord::LetGoOfImages() {
   for (TDrawStep& step : steps_) {
-    if (step.source != nullptr) SDL_FreeSurface(step.source);
+    if (step.source == nullptr) continue;
+    if (step.source->refcount > 1) {
+      --step.source->refcount;
+    } else {
+      SDL_FreeSurface(step.source);
+    }
     step.source = nullptr;
   }
 }
@@ -174,67 +203,68 @@ void TDrawRecord::Clear() {
 std::vector<SDL_Rect> Changed(const TDrawRecord& last, const TDrawRecord& now,
                               const SDL_Rect& bounds) {
   std::vector<SDL_Rect> boxes;
-  const auto add = [&](const SDL_Rect& box) {
+  const auto add = [&](SDL_Rect box) {
     SDL_Rect inside;
     if (SDL_IntersectRect(&box, &bounds, &inside)) boxes.push_back(inside);
   };
   const std::size_t common = std::min(last.steps_.size(), now.steps_.size());
   for (std::size_t i = 0; i < common; ++i) {
     if (last.steps_[i].SameAs(now.steps_[i])) continue;
-    add(last.steps_[i].box);
-    add(now.steps_[i].box);
+    // A sprite that moved a few pixels: one box over where it was and is.
+    SDL_Rect both;
+    SDL_UnionRect(&last.steps_[i].box, &now.steps_[i].box, &both);
+    add(both);
   }
   for (std::size_t i = common; i < last.steps_.size(); ++i) add(last.steps_[i].box);
   for (std::size_t i = common; i < now.steps_.size(); ++i) add(now.steps_[i].box);
-  return Disjoint(boxes);
+  return Separate(std::move(boxes));
 }
 
-std::vector<SDL_Rect> Disjoint(const std::vector<SDL_Rect>& rects) {
-  std::vector<int> edges;
-  for (const SDL_Rect& r : rects) {
-    if (r.w <= 0 || r.h <= 0) continue;
-    edges.push_back(r.y);
-    edges.push_back(r.y + r.h);
+namespace {
+
+long long Area(const SDL_Rect& r) { return static_cast<long long>(r.w) * r.h; }
+
+// The parts of `from` outside `hole` (which it meets): up to four rectangles.
+void AddOutside(const SDL_Rect& from, const SDL_Rect& hole, std::vector<SDL_Rect>& out) {
+  const int top = std::max(from.y, hole.y);
+  const int bottom = std::min(from.y + from.h, hole.y + hole.h);
+  if (hole.y > from.y) out.push_back({from.x, from.y, from.w, hole.y - from.y});
+  if (hole.y + hole.h < from.y + from.h) {
+    out.push_back({from.x, hole.y + hole.h, from.w, from.y + from.h - hole.y - hole.h});
   }
-  std::sort(edges.begin(), edges.end());
-  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-  std::vector<SDL_Rect> out;
-  std::vector<std::size_t> open;            // out's rectangles that reach the band above
-  std::vector<std::pair<int, int>> before;  // the band above's spans
-  for (std::size_t band = 0; band + 1 < edges.size(); ++band) {
-    const int top = edges[band];
-    const int bottom = edges[band + 1];
-    std::vector<std::pair<int, int>> spans;
-    for (const SDL_Rect& r : rects) {
-      if (r.w > 0 && r.h > 0 && r.y <= top && r.y + r.h >= bottom) {
-        spans.emplace_back(r.x, r.x + r.w);
-      }
-    }
-    std::sort(spans.begin(), spans.end());
-    std::vector<std::pair<int, int>> merged;
-    for (const auto& span : spans) {
-      if (!merged.empty() && span.first <= merged.back().second) {
-        merged.back().second = std::max(merged.back().second, span.second);
-      } else {
-        merged.push_back(span);
-      }
-    }
-    // A band with the same spans as the one just above, touching it, makes
-    // those rectangles taller instead of starting new ones.
-    const bool continues = !merged.empty() && merged == before && !open.empty() &&
-                           out[open.front()].y + out[open.front()].h == top;
-    if (continues) {
-      for (std::size_t index : open) out[index].h += bottom - top;
-    } else {
-      open.clear();
-      for (const auto& span : merged) {
-        open.push_back(out.size());
-        out.push_back({span.first, top, span.second - span.first, bottom - top});
-      }
-    }
-    before = std::move(merged);
+  if (hole.x > from.x) out.push_back({from.x, top, hole.x - from.x, bottom - top});
+  if (hole.x + hole.w < from.x + from.w) {
+    out.push_back({hole.x + hole.w, top, from.x + from.w - hole.x - hole.w, bottom - top});
   }
-  return out;
+}
+
+}  // namespace
+
+std::vector<SDL_Rect> Separate(std::vector<SDL_Rect> rects) {
+  std::erase_if(rects, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::size_t i = 0; i < rects.size() && !changed; ++i) {
+      for (std::size_t j = i + 1; j < rects.size() && !changed; ++j) {
+        SDL_Rect overlap;
+        if (!SDL_IntersectRect(&rects[i], &rects[j], &overlap)) continue;
+        SDL_Rect both;
+        SDL_UnionRect(&rects[i], &rects[j], &both);
+        const SDL_Rect second = rects[j];
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+        // One rectangle around both where it is not much larger than they
+        // are (a sprite that moved, two that overlap); elsewhere the second
+        // loses what the first covers.
+        if (Area(both) * 2 <= (Area(rects[i]) + Area(second) - Area(overlap)) * 3) {
+          rects[i] = both;
+        } else {
+          AddOutside(second, overlap, rects);
+        }
+        changed = true;
+      }
+    }
+  }
+  return rects;
 }
 
 void DrawLine(SDL_Surface* target, SDL_Point from, SDL_Point to, std::uint32_t pixel) {

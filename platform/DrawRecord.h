@@ -10,7 +10,7 @@
 // boxes that differ, and every pixel ends as a full redraw would leave it.
 //
 //   record.Fill(box, pixel) / .Copy(...) / .Line(...) / .Ellipse(...)
-//   changed = Changed(last, now, bounds)   boxes that differ, as disjoint rectangles
+//   changed = Changed(last, now, bounds)   around the boxes that differ, not overlapping
 //   now.Draw(target, changed)              each step, clipped to each of them
 //   now.Draw(target)                       each step, whole
 #pragma once
@@ -71,8 +71,8 @@ class TDrawRecord {
   void LetGoOfImages();
   void Clear();
 
-  // Where `now` may set pixels other than `last` did, within `bounds`, as
-  // disjoint rectangles.
+  // Where `now` may set pixels other than `last` did, within `bounds`: a
+  // few rectangles that do not overlap.
   friend std::vector<SDL_Rect> Changed(const TDrawRecord& last, const TDrawRecord& now,
                                        const SDL_Rect& bounds);
 
@@ -81,8 +81,12 @@ class TDrawRecord {
   std::vector<TDrawStep> steps_;
 };
 
-// The union of `rects` as disjoint rectangles, in bands from the top.
-std::vector<SDL_Rect> Disjoint(const std::vector<SDL_Rect>& rects);
+// Rectangles that cover `rects` and never overlap: two that overlap become
+// the one around both where that is at most half as large again as they are,
+// and otherwise the second loses what the first covers; until none overlap.
+// A few large rectangles rather than many exact ones: each costs a walk
+// through every sprite that meets it, and a put of its own to the X server.
+std::vector<SDL_Rect> Separate(std::vector<SDL_Rect> rects);
 
 // The raster steps themselves, each within the target's clip rectangle.
 void DrawLine(SDL_Surface* target, SDL_Point from, SDL_Point to, std::uint32_t pixel);

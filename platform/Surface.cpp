@@ -80,7 +80,10 @@ void TDirectDrawSurface::Commit() {
   if (lastValid_) {
     const std::vector<SDL_Rect> changed = Changed(last_, pending_, bounds);
     pending_.Draw(pixels_, changed);
-    changed_.insert(changed_.end(), changed.begin(), changed.end());
+    // Nobody asking (the render tool's frames): past a few, say "anything".
+    constexpr std::size_t kMostKept = 256;
+    if (changed_.size() + changed.size() > kMostKept) changedAll_ = true;
+    if (!changedAll_) changed_.insert(changed_.end(), changed.begin(), changed.end());
   } else {
     pending_.Draw(pixels_);
     changedAll_ = true;

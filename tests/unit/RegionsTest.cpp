@@ -66,6 +66,7 @@ TEST_F(RegionsTest, TheSaversOwnFramesMatchFullRedrawsPixelForPixel) {
     PlaceBalls();
     Randomize();
     double largest = 0;
+    double total = 0;
     for (int frame = 0; frame < 600; ++frame) {
       bool collided[BallCount];
       MoveBalls(collided);
@@ -73,11 +74,14 @@ TEST_F(RegionsTest, TheSaversOwnFramesMatchFullRedrawsPixelForPixel) {
       DrawBoth(true, collided);
       const double share = ChangedShare();
       if (frame > 0) largest = std::max(largest, share);
+      if (frame > 0) total += share;
       ExpectAlike(frame);
       if (HasFatalFailure()) return;
     }
-    // Ten moving sprites' old and new boxes: never the whole screen.
-    EXPECT_LT(largest, 0.5);
+    // Ten moving sprites' old and new boxes cover about a quarter of the
+    // screen at most; the rectangles around them somewhat more.
+    EXPECT_LT(total / 599, 0.35);
+    EXPECT_LT(largest, 0.75);
   }
 }
 
@@ -150,9 +154,9 @@ TEST_F(RegionsTest, WhatCannotBeComparedIsDrawnWhole) {
 }
 
 // Each changed pixel is drawn once: the boxes become rectangles that cover
-// exactly their union and never overlap, including boxes that touch, nest,
-// repeat or are empty.
-TEST(DisjointTest, CoversExactlyTheUnionWithoutOverlap) {
+// their union and never overlap, including boxes that touch, nest, repeat or
+// are empty; boxes apart stay apart.
+TEST(SeparateTest, CoversTheUnionWithoutOverlap) {
   std::mt19937 random(99);
   std::uniform_int_distribution<int> at(0, 60);
   std::uniform_int_distribution<int> size(0, 25);
@@ -169,7 +173,7 @@ TEST(DisjointTest, CoversExactlyTheUnionWithoutOverlap) {
       }
     }
     int covered[90][90] = {};
-    for (const SDL_Rect& r : Disjoint(boxes)) {
+    for (const SDL_Rect& r : Separate(boxes)) {
       ASSERT_GT(r.w, 0);
       ASSERT_GT(r.h, 0);
       for (int y = r.y; y < r.y + r.h; ++y) {
@@ -178,10 +182,15 @@ TEST(DisjointTest, CoversExactlyTheUnionWithoutOverlap) {
     }
     for (int y = 0; y < 90; ++y) {
       for (int x = 0; x < 90; ++x) {
-        ASSERT_EQ(covered[y][x], union_[y][x]) << "round " << round << " at " << x << "," << y;
+        ASSERT_LE(covered[y][x], 1) << "round " << round << " at " << x << "," << y;
+        if (union_[y][x] == 1) {
+          ASSERT_EQ(covered[y][x], 1) << "round " << round;
+        }
       }
     }
   }
+  const std::vector<SDL_Rect> apart = Separate({{0, 0, 10, 10}, {10, 0, 10, 10}, {0, 30, 5, 5}});
+  EXPECT_EQ(apart.size(), 3u) << "touching is not overlapping";
 }
 
 }  // namespace
