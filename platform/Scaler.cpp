@@ -336,7 +336,8 @@ void TPictureScaler::ScalePairs(const SDL_Surface* picture, SDL_Surface* out, in
 #endif
 
 const std::vector<SDL_Rect>& TPictureScaler::Update(const SDL_Surface* picture, SDL_Surface* target,
-                                                    const SDL_Rect& area, bool all) {
+                                                    const SDL_Rect& area, bool all,
+                                                    const std::vector<SDL_Rect>* known) {
   changed_.clear();
   if (picture->format->BytesPerPixel != 4 || target->format->BytesPerPixel != 4 || area.w <= 0 ||
       area.h <= 0) {
@@ -347,7 +348,19 @@ const std::vector<SDL_Rect>& TPictureScaler::Update(const SDL_Surface* picture, 
                        picture->format->format != pictureFormat_;
   Prepare(picture, target, area);
   if (target->format->format != pictureFormat_ && converted_ == nullptr) return changed_;
-  Changed(picture, all || resized);
+  if (known != nullptr && !all && !resized) {
+    // The copy kept for comparing is not kept up to date meanwhile: the next
+    // update that compares scales everything.
+    last_.clear();
+    dirty_.clear();
+    const SDL_Rect whole{0, 0, picture->w, picture->h};
+    for (const SDL_Rect& rect : *known) {
+      SDL_Rect inside;
+      if (SDL_IntersectRect(&rect, &whole, &inside)) dirty_.push_back(inside);
+    }
+  } else {
+    Changed(picture, all || resized);
+  }
   const bool direct = converted_ == nullptr;
   SDL_Surface* out = direct ? target : converted_;
   const SDL_Point origin = direct ? SDL_Point{area.x, area.y} : SDL_Point{0, 0};

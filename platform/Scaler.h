@@ -14,7 +14,9 @@
 // Only what changed since the last Update is scaled again: the picture is
 // compared with a copy of the last one in tiles, and the target rectangles
 // the changed tiles reach are returned. `all` (a new target, a new size)
-// scales everything and returns the whole area.
+// scales everything and returns the whole area. Where the caller knows what
+// changed (`known`, picture rectangles: the back buffer's record), only that
+// is scaled and nothing is read to find it.
 #pragma once
 
 #include <SDL.h>
@@ -30,7 +32,8 @@ class TPictureScaler {
   TPictureScaler& operator=(const TPictureScaler&) = delete;
 
   const std::vector<SDL_Rect>& Update(const SDL_Surface* picture, SDL_Surface* target,
-                                      const SDL_Rect& area, bool all);
+                                      const SDL_Rect& area, bool all,
+                                      const std::vector<SDL_Rect>* known = nullptr);
 
   // Where a picture of w x h shows in a window of the given size: as large as
   // fits, its shape kept, centred (black bars where the shapes differ).

@@ -55,8 +55,9 @@ class TFramebufferPresenter final : public TPresenter {
   bool putAll_ = true;                  // the whole framebuffer goes out at the next put
   TPictureScaler scaler_;               // where the picture is fitted, not in place
   const std::vector<SDL_Rect>* changed_ = nullptr;  // what the scaler wrote for this put
-  std::vector<SDL_Rect> drawn_;                     // what the back buffer changed, in place
-  std::unique_ptr<TVBlankClock> vblank_;            // where frames are paced
+  std::vector<SDL_Rect> drawn_;           // what the back buffer changed since the last put
+  bool known_ = false;                    // false: anything may have
+  std::unique_ptr<TVBlankClock> vblank_;  // where frames are paced
 };
 
 std::unique_ptr<TDirectDrawSurface> TFramebufferPresenter::AdoptBackBuffer() {
@@ -147,19 +148,21 @@ TFramebufferPresenter::TReadiness TFramebufferPresenter::ReadyToPut(TDirectDrawS
       return TReadiness::Lost;
     }
   }
-  changed_ =
-      back.Views(screen) ? nullptr : &scaler_.Update(back.Picture(), screen, picture_, putAll_);
+  // What the back buffer drew since the last put; anything, where it cannot say.
+  known_ = back.TakeChanged(drawn_);
+  changed_ = back.Views(screen) ? nullptr
+                                : &scaler_.Update(back.Picture(), screen, picture_, putAll_,
+                                                  known_ ? &drawn_ : nullptr);
   return TReadiness::Ready;
 }
 
 // In place, what the frame changed goes out, as the back buffer drew it.
 void TFramebufferPresenter::PutOnScreen(TDirectDrawSurface& back) {
-  const bool known = back.TakeChanged(drawn_);
   if (putAll_) {
     SDL_UpdateWindowSurface(window_);
     putAll_ = false;
   } else if (back.Views(framebuffer_)) {
-    if (!known) drawn_.assign(1, {0, 0, picture_.w, picture_.h});
+    if (!known_) drawn_.assign(1, {0, 0, picture_.w, picture_.h});
     for (SDL_Rect& rect : drawn_) {
       rect.x += picture_.x;
       rect.y += picture_.y;
