@@ -2,9 +2,11 @@
 // pane, a monitor larger than the mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "platform/Graphics.h"
 #include "platform/Scaler.h"
@@ -165,6 +167,41 @@ TEST(ScalerTest, OnlyWhatChangedIsScaledAgain) {
     SDL_Surface* whole = Make(area.x + area.w, area.y + area.h, SDL_PIXELFORMAT_XRGB8888);
     TPictureScaler fresh;
     fresh.Update(picture, whole, area, true);
+    EXPECT_EQ(Differing(target, whole, area), 0) << area.w << "x" << area.h;
+    SDL_FreeSurface(whole);
+    SDL_FreeSurface(target);
+    SDL_FreeSurface(picture);
+  }
+}
+
+// Told what changed, the scaler scales that and reads nothing else: a change
+// it is not told of stays off the screen until an update that compares, which
+// then scales everything.
+TEST(ScalerTest, WhatItIsToldChangedIsScaledAgain) {
+  for (const SDL_Rect& area : kAreas) {
+    SDL_Surface* picture = Picture();
+    SDL_Surface* target = Make(area.x + area.w, area.y + area.h, SDL_PIXELFORMAT_XRGB8888);
+    TPictureScaler scaler;
+    scaler.Update(picture, target, area, true);
+
+    const SDL_Rect ball{300, 200, 40, 40};
+    SDL_FillRect(picture, &ball, MapColor(picture, RGB(255, 0, 0)));
+    const SDL_Rect untold{0, 0, 8, 8};
+    SDL_FillRect(picture, &untold, MapColor(picture, RGB(0, 255, 0)));
+    const std::vector<SDL_Rect> known{ball, {790, 590, 20, 20}};  // partly outside: clipped
+    for (const SDL_Rect& rect : scaler.Update(picture, target, area, false, &known)) {
+      SDL_Rect inside;
+      EXPECT_TRUE(SDL_IntersectRect(&rect, &area, &inside) && SDL_RectEquals(&rect, &inside));
+    }
+    SDL_Surface* whole = Make(area.x + area.w, area.y + area.h, SDL_PIXELFORMAT_XRGB8888);
+    TPictureScaler fresh;
+    fresh.Update(picture, whole, area, true);
+    const SDL_Rect corner{area.x, area.y, std::max(1, area.w / 100), std::max(1, area.h / 100)};
+    const SDL_Rect middle{area.x + area.w * 320 / 800, area.y + area.h * 220 / 600, 1, 1};
+    EXPECT_EQ(Differing(target, whole, middle), 0) << "the ball, told of";
+    EXPECT_GT(Differing(target, whole, corner), 0) << "the corner, not told of";
+
+    scaler.Update(picture, target, area, false);
     EXPECT_EQ(Differing(target, whole, area), 0) << area.w << "x" << area.h;
     SDL_FreeSurface(whole);
     SDL_FreeSurface(target);
