@@ -5,11 +5,10 @@
 // beside SDL's. The buffers hold the picture at 1:1 with black bars that give
 // them the window's shape, scaled to the whole window by the compositor
 // (wp_viewporter); without the viewporter our own scaler fits the picture into
-// window-sized buffers. Only the tiles that changed are copied in and reported
-// as damage. Frame callbacks are the vertical blank; a hidden surface gets
-// none, so a wait never lasts longer than kMaxWaitMs. A connection to the
-// compositor that breaks ends the program with one line on stderr and
-// status 1.
+// window-sized buffers. Only what the frame changed (as the back buffer drew
+// it, else the tiles found changed) is copied in and reported as damage. Frame callbacks are the
+// vertical blank; a hidden surface gets none, so a wait never lasts longer than kMaxWaitMs. A
+// connection to the compositor that breaks ends the program with one line on stderr and status 1.
 #include "platform/display/wayland/Presenter.h"
 
 #include <SDL_syswm.h>
@@ -88,7 +87,9 @@ class TWaylandPresenter final : public TPresenter {
   }
   bool Present(TDirectDrawSurface& back) override {
     if (how_.paced) WaitForNext();
-    Show(back.Picture());
+    // What the back buffer drew since the last frame; anything, where it cannot say.
+    const bool known = back.TakeChanged(drawn_);
+    Show(back.Picture(), known ? &drawn_ : nullptr);
     return true;
   }
 
@@ -105,13 +106,14 @@ class TWaylandPresenter final : public TPresenter {
   void LayOut(const SDL_Surface* picture, int windowWidth, int windowHeight);
   TBuffer* FreeBuffer();
   void DropBuffer(std::vector<std::unique_ptr<TBuffer>>::iterator buffer);
-  void Fit(const SDL_Surface* picture);
+  // `known`: the picture rectangles that changed, where the back buffer says.
+  void Fit(const SDL_Surface* picture, const std::vector<SDL_Rect>* known);
   void Fill(TBuffer& buffer);
   // The compositor showed the last frame, or kMaxWaitMs passed.
   void WaitForNext();
   // Shows `picture` (32 bits a pixel), fitted to the window; what the
   // compositor showed before stays until then.
-  void Show(const SDL_Surface* picture);
+  void Show(const SDL_Surface* picture, const std::vector<SDL_Rect>* known);
 
   static constexpr int kMaxWaitMs = 100;
 
@@ -138,6 +140,7 @@ class TWaylandPresenter final : public TPresenter {
   // scaled again, copied into a buffer and shown to the compositor as damage.
   SDL_Surface* fitted_ = nullptr;
   TPictureScaler scaler_;
+  std::vector<SDL_Rect> drawn_;  // what the back buffer changed since the last frame
 };
 
 constexpr wl_registry_listener kRegistryListener{TWaylandPresenter::Global,
@@ -305,7 +308,7 @@ void TWaylandPresenter::DropBuffer(std::vector<std::unique_ptr<TBuffer>>::iterat
 // Scales (or, where the compositor scales, copies) what changed into what the
 // buffers show, and notes it as stale in every buffer. A new size starts over:
 // all black, all scaled, all stale.
-void TWaylandPresenter::Fit(const SDL_Surface* picture) {
+void TWaylandPresenter::Fit(const SDL_Surface* picture, const std::vector<SDL_Rect>* known) {
   const int width = bufferSize_.x;  // fitted_ is what the buffers show
   const int height = bufferSize_.y;
   const bool resized = fitted_ == nullptr || fitted_->w != width || fitted_->h != height;
@@ -315,7 +318,7 @@ void TWaylandPresenter::Fit(const SDL_Surface* picture) {
     if (fitted_ == nullptr) throw EPlatformError(SDL_GetError());
     SDL_FillRect(fitted_, nullptr, 0);  // the bars
   }
-  const std::vector<SDL_Rect>& changed = scaler_.Update(picture, fitted_, area_, resized);
+  const std::vector<SDL_Rect>& changed = scaler_.Update(picture, fitted_, area_, resized, known);
   constexpr std::size_t kMostStale = 256;  // then the whole window is copied: as cheap
   for (const auto& buffer : buffers_) {
     if (resized) buffer->stale.clear();
@@ -379,7 +382,7 @@ void TWaylandPresenter::LayOut(const SDL_Surface* picture, int windowWidth, int 
   area_ = {left, top, picture->w, picture->h};
 }
 
-void TWaylandPresenter::Show(const SDL_Surface* picture) {
+void TWaylandPresenter::Show(const SDL_Surface* picture, const std::vector<SDL_Rect>* known) {
   int windowWidth = 0;
   int windowHeight = 0;
   SDL_GetWindowSize(sdlWindow_, &windowWidth, &windowHeight);
@@ -387,7 +390,7 @@ void TWaylandPresenter::Show(const SDL_Surface* picture) {
   if (windowWidth != window_.x || windowHeight != window_.y) {
     LayOut(picture, windowWidth, windowHeight);
   }
-  Fit(picture);
+  Fit(picture, known);
   TBuffer* buffer = FreeBuffer();
   if (buffer == nullptr) return;  // the compositor holds every one: this frame is skipped
   Fill(*buffer);
