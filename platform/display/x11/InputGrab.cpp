@@ -36,11 +36,8 @@ bool TryGrabs(Window target) {
   return true;
 }
 
-// SDL lets go of the keyboard and the pointer as it reads that one of its
-// windows lost the focus, and the program hears of the loss only when it next
-// reads its events: what the user types in between would reach the window
-// that took the focus. Held until then, they are taken back as SDL reports
-// the loss.
+// Where the focus loss still reaches SDL (see TakeFocusBackAtLoss), the grabs
+// are taken again as it reports the loss.
 int TakeBackAtFocusLoss(void* /*unused*/, SDL_Event* event) {
   if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_FOCUS_LOST && Held &&
       Keeper == None) {
@@ -92,6 +89,23 @@ void HoldInputPastWindow() {
   XMapWindow(HolderDisplay, Keeper);
   Held = TryGrabs(Keeper);
   XSync(HolderDisplay, False);
+}
+
+// SDL lets go of the keyboard and the pointer when it acts on a focus loss of
+// one of its windows, a moment after reading it (it waits to see whether the
+// focus comes straight back). Between its letting go and our next grab, what
+// the user types would reach the window that took the focus. So the focus is
+// taken back the moment the loss is read, and SDL, seeing it come back, never
+// lets go. Only the losses SDL acts on: not those of a grab starting or
+// ending, nor the focus moving into a child or to the pointer's window.
+void TakeFocusBackAtLoss(const XEvent& event) {
+  if (!Held || Keeper != None || event.type != FocusOut || event.xfocus.window != Holder) return;
+  const XFocusChangeEvent& loss = event.xfocus;
+  if ((loss.mode == NotifyNormal || loss.mode == NotifyWhileGrabbed) &&
+      loss.detail != NotifyInferior && loss.detail != NotifyPointer) {
+    XSetInputFocus(HolderDisplay, Holder, RevertToParent, CurrentTime);
+    XFlush(HolderDisplay);
+  }
 }
 
 bool InputHeld() { return Holder != None; }

@@ -12,12 +12,14 @@
 //                                            focus change of its windows; at a
 //                                            focus loss they are taken back as
 //                                            SDL reports it)
+//   every X event read:  TakeFocusBackAtLoss(event)  before SDL acts on it
 //   before an error box: ReleaseInput()      then HoldInput() after it
 //   window hidden:       HoldInputPastWindow() until the desktop is back
 //   giving it back:      EndHoldingInput()
 #pragma once
 
 struct SDL_Window;
+union _XEvent;
 
 inline constexpr int kPatienceMs = 1000;
 
@@ -25,6 +27,7 @@ void HoldInput(SDL_Window* window);
 void HoldInput();
 // True from HoldInput(window) to EndHoldingInput(), released or not.
 bool InputHeld();
+void TakeFocusBackAtLoss(const union _XEvent& event);
 void ReleaseInput();
 void HoldInputPastWindow();
 void EndHoldingInput();

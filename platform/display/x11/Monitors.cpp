@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/display/x11/InputGrab.h"
 #include "platform/display/x11/X11Window.h"
 
 namespace {
@@ -49,8 +50,9 @@ Window TopLevel(Display* display, Window window) {
 
 // SDL hands every X event it reads to this filter as a window-system event
 // once those are switched on, and then the events it makes of it. Of the X
-// events, only the screen's configuration changes, windows coming up on top
-// and the pointer's crossings matter here, and none of them needs to reach
+// events, only the screen's configuration changes, windows coming up on top,
+// the pointer's crossings and a focus lost (handed to the input's hold)
+// matter here, and none of them needs to reach
 // the queue. At a crossing SDL makes up a move to the place the crossing
 // names, which may be far from the last move it saw (a window or grab came
 // or went, a monitor's change put the pointer there, a compositor first gives
@@ -67,6 +69,7 @@ int NoteScreenChanges(void* /*unused*/, SDL_Event* event) {
   if (message == nullptr || message->subsystem != SDL_SYSWM_X11 || RandrEventBase < 0) return 0;
   const XEvent& x = message->msg.x11.event;
   crossing = x.type == EnterNotify || x.type == LeaveNotify;
+  TakeFocusBackAtLoss(x);
   if (x.type == RandrEventBase + RRScreenChangeNotify || x.type == RandrEventBase + RRNotify) {
     Changed = true;
   }
