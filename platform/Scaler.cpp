@@ -120,6 +120,7 @@ void TPictureScaler::TAxis::Make(int from, int to) {
   pairs = from >= 2 && *std::max_element(count.begin(), count.end()) <= 2;
   pairFirst.assign(static_cast<std::size_t>(to), 0);
   pairWeight.assign(static_cast<std::size_t>(to), 0);
+  pairLanes.assign(pairs ? static_cast<std::size_t>(to) * 8 : 0, 0);
   for (int i = 0; pairs && i < to; ++i) {
     // The second weight, rounded to 256ths; a single pixel at the last place
     // reads it as the second of a pair.
@@ -130,6 +131,11 @@ void TPictureScaler::TAxis::Make(int from, int to) {
       pairFirst[i] = from - 2;
       pairWeight[i] = 256;
     }
+    // 256 as 65535, which loses less than one 256th before rounding.
+    const int right = pairWeight[i];
+    const auto lanes = [](int w) { return static_cast<std::uint16_t>(w >= 256 ? 65535 : w << 8); };
+    std::fill_n(&pairLanes[static_cast<std::size_t>(i) * 8], 4, lanes(256 - right));
+    std::fill_n(&pairLanes[static_cast<std::size_t>(i) * 8 + 4], 4, lanes(right));
   }
 }
 
@@ -318,18 +324,26 @@ void TPictureScaler::ScalePairs(const SDL_Surface* picture, SDL_Surface* out, in
     }
     std::uint32_t* target = Row(out, outOrigin.y + ty) + outOrigin.x;
     const __m128i half = _mm_set1_epi16(128);
-    for (int tx = x0; tx < x1; ++tx) {
-      const int right = x_.pairWeight[tx];
-      const auto wRight = static_cast<short>(right >= 256 ? 65535 : right << 8);
-      const auto wLeft = static_cast<short>(256 - right >= 256 ? 65535 : (256 - right) << 8);
-      const __m128i weights =
-          _mm_set_epi16(wRight, wRight, wRight, wRight, wLeft, wLeft, wLeft, wLeft);
+    // Each target pixel: its pair of blended columns times its weights, the
+    // two halves added; two target pixels are rounded and packed at once.
+    const auto weighed = [&](int tx) {
       const __m128i pair =
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(blended + (x_.pairFirst[tx] - s0) * 4));
+      const __m128i weights =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(&x_.pairLanes[tx * 8]));
       const __m128i parts = _mm_mulhi_epu16(pair, weights);
-      const __m128i sum = _mm_add_epi16(_mm_add_epi16(parts, _mm_srli_si128(parts, 8)), half);
-      const __m128i bytes = _mm_packus_epi16(_mm_srli_epi16(sum, 8), zero);
-      target[tx] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+      return _mm_add_epi16(parts, _mm_srli_si128(parts, 8));  // the low four lanes
+    };
+    int tx = x0;
+    for (; tx + 2 <= x1; tx += 2) {
+      const __m128i sums = _mm_add_epi16(_mm_unpacklo_epi64(weighed(tx), weighed(tx + 1)), half);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(target + tx),
+                       _mm_packus_epi16(_mm_srli_epi16(sums, 8), zero));
+    }
+    if (tx < x1) {
+      const __m128i sum = _mm_add_epi16(weighed(tx), half);
+      target[tx] = static_cast<std::uint32_t>(
+          _mm_cvtsi128_si32(_mm_packus_epi16(_mm_srli_epi16(sum, 8), zero)));
     }
   }
 }

@@ -59,6 +59,9 @@ class TPictureScaler {
     bool pairs = false;
     std::vector<int> pairFirst;
     std::vector<std::uint16_t> pairWeight;
+    // The same weights as the horizontal pass multiplies them: for pixel i,
+    // four lanes of the left one's and four of the right one's, in 65536ths.
+    std::vector<std::uint16_t> pairLanes;
     void Make(int from, int to);
     // The target pixels [begin, end) whose footprint meets picture pixels [from, to).
     void Reach(int from, int to, int& begin, int& end) const;
