@@ -5,7 +5,9 @@
 //   clock.WaitForNext();
 //
 // On X11 (display/x11/VBlank.cpp): PresentNotifyMSC (divisor 1), then its
-// CompleteNotify, on a connection of its own to the window's display. The Present events arrive on
+// CompleteNotify, on a connection of its own to the window's display; once the
+// rate is known, the blanks between answers are foretold by the monotonic
+// clock, and the server is asked once every 60 frames. The Present events arrive on
 // a connection of our own, so SDL's event pump never sees (or swallows) them. Where the server has
 // no Present extension, or the connection cannot be made, WaitForNext() returns at once and one
 // line on stderr says that frames go out unpaced. A window of another video driver than X11 (the
