@@ -11,14 +11,18 @@ SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 INSTALLED = sorted([
     "bin/zorvane",
+    "bin/zorvane-idle",
     "bin/zorvane-render",
+    "lib/systemd/user/zorvane-idle.service",
     "lib/zorvane/libzorvane-surface.so",
     "share/applications/zorvane.desktop",
     "share/doc/zorvane/changelog.gz",
     "share/doc/zorvane/copyright",
+    "share/man/man1/zorvane-idle.1.gz",
     "share/man/man1/zorvane-render.1.gz",
     "share/man/man6/zorvane.6.gz",
     "share/xscreensaver/config/zorvane.xml",
+    "share/zorvane/zorvane-idle.desktop",
 ])
 
 
@@ -41,9 +45,13 @@ class InstallTest(unittest.TestCase):
         version = subprocess.run([os.path.join(self.dir, "bin", "zorvane"), "--version"],
                                  capture_output=True, text=True, env={})
         self.assertEqual((version.returncode, version.stdout), (0, "zorvane 1.0\n"))
+        # The launcher starts the saver installed beside it.
+        idle = subprocess.run([os.path.join(self.dir, "bin", "zorvane-idle"), "--help"],
+                              capture_output=True, text=True, env={})
+        self.assertEqual(idle.returncode, 0, idle.stderr)
 
     def test_the_manual_pages_pass_the_linter(self):
-        for page in ("zorvane.6", "zorvane-render.1"):
+        for page in ("zorvane.6", "zorvane-render.1", "zorvane-idle.1"):
             with self.subTest(page=page):
                 lint = subprocess.run(["mandoc", "-T", "lint", "-W", "warning",
                                        os.path.join(SOURCE, "doc", page)],
@@ -65,6 +73,7 @@ class InstallTest(unittest.TestCase):
                                 capture_output=True, text=True).stdout
         self.assertIn("Section: x11", fields)
         self.assertIn("libsdl2-2.0-0", fields)
+        self.assertIn("libsystemd0", fields)  # the launcher's, found by its libraries
         lint = subprocess.run(["lintian", "--fail-on", "error", deb], capture_output=True,
                               text=True)
         self.assertEqual(lint.returncode, 0, lint.stdout + lint.stderr)

@@ -1,0 +1,122 @@
+// GNOME's idle source: mutter's IdleMonitor on the session bus. A watch added
+// with AddIdleWatch fires (signal WatchFired with its id) each time the idle
+// time crosses our timeout; mutter holds it back while the session manager's
+// idle inhibition is set (a video player's, through GNOME's session manager).
+// The coming back is a user-active watch, added again after each firing
+// (mutter removes those once fired).
+#include <systemd/sd-bus.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "idle/IdleSource.h"
+
+namespace {
+
+constexpr const char* kService = "org.gnome.Mutter.IdleMonitor";
+constexpr const char* kPath = "/org/gnome/Mutter/IdleMonitor/Core";
+constexpr const char* kInterface = "org.gnome.Mutter.IdleMonitor";
+
+class TMutterIdle final : public TIdleSource {
+ public:
+  TMutterIdle(sd_bus* bus, int timeoutMs) : bus_(bus), timeoutMs_(timeoutMs) {}
+  ~TMutterIdle() override {
+    sd_bus_slot_unref(fired_);
+    sd_bus_flush_close_unref(bus_);
+  }
+  TMutterIdle(const TMutterIdle&) = delete;
+  TMutterIdle& operator=(const TMutterIdle&) = delete;
+
+  bool Start(std::string& tried);
+  const char* Name() const override { return "Mutter's IdleMonitor (GNOME, session bus)"; }
+  int Fd() const override { return sd_bus_get_fd(bus_); }
+  void Read(const std::function<void(bool idle)>& news) override;
+
+ private:
+  static int Fired(sd_bus_message* message, void* self, sd_bus_error* /*error*/);
+  // A watch of one kind; 0 where the call failed (the message in `error`).
+  std::uint32_t AddWatch(const char* method, bool withTimeout, std::string& error);
+
+  sd_bus* bus_;
+  int timeoutMs_;
+  sd_bus_slot* fired_ = nullptr;
+  std::uint32_t idleWatch_ = 0;
+  std::uint32_t activeWatch_ = 0;
+  const std::function<void(bool)>* news_ = nullptr;  // during Read()
+};
+
+std::uint32_t TMutterIdle::AddWatch(const char* method, bool withTimeout, std::string& error) {
+  sd_bus_error failure = SD_BUS_ERROR_NULL;
+  sd_bus_message* reply = nullptr;
+  const int called =
+      withTimeout
+          ? sd_bus_call_method(bus_, kService, kPath, kInterface, method, &failure, &reply, "t",
+                               static_cast<std::uint64_t>(timeoutMs_))
+          : sd_bus_call_method(bus_, kService, kPath, kInterface, method, &failure, &reply, "");
+  std::uint32_t id = 0;
+  if (called < 0) {
+    error = failure.message != nullptr ? failure.message : std::strerror(-called);
+  } else if (sd_bus_message_read(reply, "u", &id) < 0) {
+    error = "an answer without a watch";
+    id = 0;
+  }
+  sd_bus_error_free(&failure);
+  sd_bus_message_unref(reply);
+  return id;
+}
+
+bool TMutterIdle::Start(std::string& tried) {
+  // The signal first, so no firing can come between the watch and the match.
+  if (sd_bus_match_signal(bus_, &fired_, kService, kPath, kInterface, "WatchFired", Fired, this) <
+      0) {
+    tried += "  GNOME: cannot listen on the session bus\n";
+    return false;
+  }
+  std::string error;
+  idleWatch_ = AddWatch("AddIdleWatch", true, error);
+  if (idleWatch_ == 0) {
+    tried += "  GNOME: no IdleMonitor on the session bus (" + error + ")\n";
+    return false;
+  }
+  return true;
+}
+
+int TMutterIdle::Fired(sd_bus_message* message, void* self, sd_bus_error* /*error*/) {
+  auto* idle = static_cast<TMutterIdle*>(self);
+  std::uint32_t id = 0;
+  if (sd_bus_message_read(message, "u", &id) < 0 || idle->news_ == nullptr) return 0;
+  if (id == idle->idleWatch_) {
+    std::string error;
+    idle->activeWatch_ = idle->AddWatch("AddUserActiveWatch", false, error);
+    (*idle->news_)(true);
+  } else if (id == idle->activeWatch_ && id != 0) {
+    idle->activeWatch_ = 0;
+    (*idle->news_)(false);
+  }
+  return 0;
+}
+
+void TMutterIdle::Read(const std::function<void(bool idle)>& news) {
+  news_ = &news;
+  int processed = 0;
+  while ((processed = sd_bus_process(bus_, nullptr)) > 0) {
+  }
+  news_ = nullptr;
+  if (processed < 0) {
+    throw ESourceLost(std::string("lost the session bus (") + std::strerror(-processed) + ")");
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TIdleSource> OpenMutterIdle(int timeoutMs, std::string& tried) {
+  sd_bus* bus = nullptr;
+  const int opened = sd_bus_open_user(&bus);
+  if (opened < 0) {
+    tried += std::string("  GNOME: no session bus (") + std::strerror(-opened) + ")\n";
+    return nullptr;
+  }
+  auto idle = std::make_unique<TMutterIdle>(bus, timeoutMs);
+  if (!idle->Start(tried)) return nullptr;
+  return idle;
+}

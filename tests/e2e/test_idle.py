@@ -1,0 +1,324 @@
+"""zorvane-idle on real desktops, headless: one row a desktop, each with the one
+idle source it offers (X11: the X server's screen saver on the Xorg dummy;
+sway: org_kde_kwin_idle). Each row: idleness starts the real saver full
+screen, input keeps it off, a key ends it and the next idle period starts it
+again, and what keeps that desktop awake keeps it off."""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+from picture import wait_for_fitted_picture
+from wlharness import Sway, VirtualPointer
+from xharness import PATIENCE, XServer, alive, stop_process, wait_until
+
+ZORVANE = os.environ.get("ZORVANE", "zorvane")
+ZORVANE_IDLE = os.environ.get("ZORVANE_IDLE", "zorvane-idle")
+IDLE_INHIBITOR = os.environ.get("IDLE_INHIBITOR", "idle-inhibitor")
+IDLE = 2  # seconds: the launchers' timeout
+GRID = (40, 40, 40)
+# From going idle to the saver's picture on the screen, however loaded the machine.
+SHOWN = IDLE + 10
+
+
+class Launcher:
+    """A zorvane-idle telling on stderr (--verbose) what it sees and does."""
+
+    def __init__(self, env, timeout=IDLE, command=None):
+        self.log_file = tempfile.NamedTemporaryFile(prefix="zorvane-idle-", suffix=".log")
+        self.process = subprocess.Popen(
+            [ZORVANE_IDLE, "--timeout", str(timeout), "--verbose", "--",
+             *(command or [ZORVANE])], env=env, stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=self.log_file)
+        wait_until(lambda: "watching" in self.log() or self.process.poll() is not None, 10,
+                   "zorvane-idle to start watching")
+
+    def log(self):
+        with open(self.log_file.name) as f:
+            return f.read()
+
+    def started(self):
+        """The process ids of the savers it started, in order."""
+        return [int(pid) for pid in re.findall(r"started the saver \(process (\d+)\)", self.log())]
+
+    def wait_started(self, count):
+        wait_until(lambda: len(self.started()) >= count, SHOWN * PATIENCE,
+                   "saver number %d to start; zorvane-idle said:\n%s" % (count, self.log()))
+        return self.started()[count - 1]
+
+    def wait_saver_ended(self, count):
+        wait_until(lambda: self.log().count("the saver ended") >= count, 10 * PATIENCE,
+                   "saver number %d to end" % count)
+
+    def stop(self):
+        stop_process(self.process)
+        self.log_file.close()
+
+
+class IdleRow:
+    """The cases every desktop's row runs; the row says how to look and touch."""
+
+    env = None
+
+    def launcher(self, **kwargs):
+        launcher = Launcher(self.env, **kwargs)
+        self.addCleanup(launcher.stop)
+        self.assertIn("watching " + self.source, launcher.log())
+        return launcher
+
+    def end_saver(self, launcher, pid, count):
+        """Keys until the saver (past its first ten frames) ends: status 0."""
+        def ended():
+            self.key()
+            return not alive(pid)
+        wait_until(ended, 15 * PATIENCE, "a key to end the saver", interval=0.3)
+        launcher.wait_saver_ended(count)
+        self.assertIn("the saver ended with status 0", launcher.log())
+
+    def test_idleness_starts_the_saver_and_a_key_ends_it_until_the_next_idle_period(self):
+        launcher = self.launcher()
+        first = launcher.wait_started(1)
+        self.assert_saver_shown()
+        self.end_saver(launcher, first, 1)
+        # The key was input: idle again from there, and a new saver.
+        second = launcher.wait_started(2)
+        self.assertNotEqual(first, second)
+        self.assert_saver_shown()
+        self.end_saver(launcher, second, 2)
+
+    def test_input_before_the_timeout_keeps_it_off(self):
+        launcher = self.launcher(timeout=IDLE + 1)
+        # Nudged for two timeouts, each nudge well within one; where the
+        # machine stalled longer than that between two, the stretch proves
+        # nothing and is tried again.
+        for _ in range(3):
+            longest, last, begun = 0.0, time.monotonic(), time.monotonic()
+            while time.monotonic() - begun < 2 * (IDLE + 1):
+                self.nudge()
+                now = time.monotonic()
+                longest, last = max(longest, now - last), now
+                time.sleep(0.2)
+            if longest < (IDLE + 1) / 2:
+                break
+        else:
+            self.skipTest("the machine stalled for longer than the timeout between nudges")
+        self.assertEqual(launcher.started(), [], "a saver started while the user was active")
+        # Left alone, it does start: the launcher was watching all along.
+        self.end_saver(launcher, launcher.wait_started(1), 1)
+
+    def test_what_keeps_the_desktop_awake_keeps_it_off(self):
+        launcher = self.launcher()
+        with self.awake():
+            time.sleep(IDLE + 3)
+            self.assertEqual(launcher.started(), [], "a saver started on a desktop kept awake")
+        self.nudge()  # idle counts from the last input, as for any user
+        self.end_saver(launcher, launcher.wait_started(1), 1)
+
+
+class X11Row(IdleRow, unittest.TestCase):
+    source = "MIT-SCREEN-SAVER (X11)"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XServer().__enter__()
+        cls.runtime = tempfile.mkdtemp(prefix="zorvane-idle-runtime-")
+        cls.env = {k: v for k, v in cls.x.env.items()
+                   if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
+        cls.env["XDG_RUNTIME_DIR"] = cls.runtime
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.__exit__(None, None, None)
+        shutil.rmtree(cls.runtime, ignore_errors=True)
+
+    def setUp(self):
+        # The server's own saver on, as a desktop has it; our launcher sets its time.
+        self.x.run("xset", "s", "600")
+        wait_until(lambda: self.x.mode() == (1024, 768), 10, "the desktop mode")
+
+    def assert_saver_shown(self):
+        wait_until(lambda: self.x.mode() == (800, 600), SHOWN * PATIENCE, "the switch to 800x600")
+        def grid_shown():
+            shot = self.x.screenshot()
+            return GRID in {shot.pixel(x, 200) for x in range(0, 800, 4)}  # a grid line
+        wait_until(grid_shown, 10 * PATIENCE, "the grid on the screen")
+
+    def key(self):
+        self.x.xdotool("key", "a")
+
+    def nudge(self):
+        self.x.xdotool("mousemove_relative", "--", "1", "0")
+
+    def awake(self):
+        row = self
+
+        class Off:
+            def __enter__(self):
+                row.x.run("xset", "s", "off")
+
+            def __exit__(self, *exc):
+                row.x.run("xset", "s", "on")
+        return Off()
+
+    def test_the_server_timer_is_set_while_it_runs_and_put_back_after(self):
+        self.x.run("xset", "s", "900")
+        launcher = self.launcher()
+        self.assertIn("timeout:  %d" % IDLE, self.x.run("xset", "q").stdout.decode())
+        launcher.process.send_signal(signal.SIGTERM)
+        self.assertEqual(launcher.process.wait(10 * PATIENCE), 0)
+        self.assertIn("timeout:  900", self.x.run("xset", "q").stdout.decode())
+
+    def test_a_second_launcher_says_so_and_leaves_the_first(self):
+        first = self.launcher()
+        second = subprocess.run([ZORVANE_IDLE, "--timeout", "5"], env=self.env,
+                                capture_output=True, text=True, timeout=10 * PATIENCE)
+        self.assertEqual(second.returncode, 0)
+        self.assertEqual(second.stderr,
+                         "zorvane-idle: another zorvane-idle already watches this session\n")
+        self.assertIsNone(first.process.poll())
+
+    def test_a_killed_saver_is_not_restarted_until_the_next_idle_period(self):
+        launcher = self.launcher()
+        first = launcher.wait_started(1)
+        self.assert_saver_shown()
+        os.kill(first, signal.SIGKILL)
+        launcher.wait_saver_ended(1)
+        self.assertIn("the saver ended on signal 9", launcher.log())
+        # Its watchdog puts the mode back; the user is still idle: no new saver.
+        wait_until(lambda: self.x.mode() == (1024, 768), 10 * PATIENCE, "the desktop mode")
+        time.sleep(IDLE + 1)
+        self.assertEqual(launcher.started(), [first])
+        self.nudge()
+        self.end_saver(launcher, launcher.wait_started(2), 2)
+
+    def test_signals_end_it_at_once_and_the_saver_runs_until_woken(self):
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=number):
+                launcher = Launcher(self.env)
+                try:
+                    saver = launcher.wait_started(1)
+                    self.assert_saver_shown()
+                    launcher.process.send_signal(number)
+                    self.assertEqual(launcher.process.wait(10 * PATIENCE), 0)
+                    self.assertTrue(alive(saver), "the saver went with the launcher")
+                    wait_until(lambda: not alive(saver) or self.key(), 15 * PATIENCE,
+                               "a key to end the saver", interval=0.3)
+                    wait_until(lambda: self.x.mode() == (1024, 768), 10 * PATIENCE,
+                               "the desktop mode")
+                finally:
+                    launcher.stop()
+
+    def test_the_server_going_away_ends_it_with_one_line_and_status_1(self):
+        with XServer() as own:
+            env = dict(self.env, DISPLAY=own.display)
+            launcher = Launcher(env)
+            try:
+                own.stop()
+                self.assertEqual(launcher.process.wait(10 * PATIENCE), 1)
+                self.assertTrue(launcher.log().endswith(
+                    "zorvane-idle: lost the connection to the X server\n"), launcher.log())
+            finally:
+                launcher.stop()
+
+
+class SwayRow(IdleRow, unittest.TestCase):
+    source = "org_kde_kwin_idle (Wayland)"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.sway = Sway().__enter__()
+        # Natively: what a Wayland session's launcher sees.
+        cls.env = {k: v for k, v in cls.sway.env.items()
+                   if k not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sway.__exit__(None, None, None)
+
+    def setUp(self):
+        self.pointer = VirtualPointer(self.sway)
+        self.addCleanup(self.pointer.close)
+
+    def assert_saver_shown(self):
+        self.assertEqual(wait_for_fitted_picture(self.sway.screenshot, self.sway.output_size()),
+                         [])
+
+    def key(self):
+        self.sway.type("a")
+
+    def nudge(self):
+        self.pointer.move(1, 0)
+
+    def awake(self):
+        row = self
+
+        class Inhibited:
+            def __enter__(self):
+                self.process = subprocess.Popen([IDLE_INHIBITOR], env=row.env,
+                                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                                text=True)
+                row.assertEqual(self.process.stdout.readline().strip(), "ready")
+
+            def __exit__(self, *exc):
+                self.process.stdin.close()
+                self.process.wait(10)
+                self.process.stdout.close()
+        return Inhibited()
+
+    def test_the_compositor_going_away_ends_it_with_one_line_and_status_1(self):
+        with Sway() as own:
+            env = {k: v for k, v in own.env.items() if k != "DISPLAY"}
+            launcher = Launcher(env)
+            try:
+                own.kill()
+                self.assertEqual(launcher.process.wait(10 * PATIENCE), 1)
+                self.assertRegex(launcher.log(),
+                                 r"zorvane-idle: lost the connection to the Wayland compositor"
+                                 r" \([^\n]*\)\n$")
+            finally:
+                launcher.stop()
+
+
+class ArgumentsTest(unittest.TestCase):
+    """Without any session: the arguments, and the message when nothing can be watched."""
+
+    def run_idle(self, *args, env=None):
+        return subprocess.run([ZORVANE_IDLE, *args], capture_output=True, text=True,
+                              timeout=10 * PATIENCE, env=env)
+
+    def test_help_version_and_bad_arguments(self):
+        for args, status, out, err in (
+                (["--help"], 0, r"^usage: zorvane-idle \[--timeout SECONDS\]", r"^$"),
+                (["--version"], 0, r"^zorvane-idle \d+\.\d+\n$", r"^$"),
+                (["--timeout"], 2, r"^$", r"^zorvane-idle: --timeout wants a number of seconds\n"),
+                (["--timeout", "0"], 2, r"^$", r"from 1 to 86400, not '0'\n"),
+                (["--timeout", "ten"], 2, r"^$", r"not 'ten'\n"),
+                (["--timeout=99999"], 2, r"^$", r"not '99999'\n"),
+                (["--fast"], 2, r"^$", r"^zorvane-idle: unknown argument '--fast'\nTry "),
+                (["--"], 2, r"^$", r"'--' wants a command after it"),
+                (["--", "/nonexistent/saver"], 2, r"^$",
+                 r"cannot run '/nonexistent/saver': not found or not executable")):
+            with self.subTest(args=args):
+                result = self.run_idle(*args)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertRegex(result.stdout, out)
+                self.assertRegex(result.stderr, err)
+
+    def test_no_session_at_all_is_a_clear_message_and_status_1(self):
+        runtime = tempfile.mkdtemp(prefix="zorvane-idle-runtime-")
+        self.addCleanup(shutil.rmtree, runtime, ignore_errors=True)
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
+        env["XDG_RUNTIME_DIR"] = runtime
+        result = self.run_idle("--", "true", env=env)
+        self.assertEqual(result.returncode, 1)
+        self.assertRegex(result.stderr, r"^zorvane-idle: no graphical session to watch:\n"
+                                        r"  Wayland: .*\n  GNOME: .*\n  X11: .*\n$")
+
+
+if __name__ == "__main__":
+    unittest.main()
