@@ -1,6 +1,6 @@
 """zorvane-idle on real desktops, headless: one row a desktop, each with the one
 idle source it offers (X11: the X server's screen saver on the Xorg dummy;
-sway: org_kde_kwin_idle). Each row: idleness starts the real saver full
+sway: org_kde_kwin_idle; GNOME's mutter: its IdleMonitor on the session bus). Each row: idleness starts the real saver full
 screen, input keeps it off, a key ends it and the next idle period starts it
 again, and what keeps that desktop awake keeps it off."""
 import os
@@ -12,6 +12,7 @@ import tempfile
 import time
 import unittest
 
+from mutterharness import Mutter
 from picture import wait_for_fitted_picture
 from wlharness import Sway, VirtualPointer
 from xharness import PATIENCE, XServer, alive, stop_process, wait_until
@@ -281,6 +282,39 @@ class SwayRow(IdleRow, unittest.TestCase):
                                  r" \([^\n]*\)\n$")
             finally:
                 launcher.stop()
+
+
+class MutterRow(IdleRow, unittest.TestCase):
+    source = "Mutter's IdleMonitor (GNOME, session bus)"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.mutter = Mutter().__enter__()
+        cls.env = cls.mutter.env
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.mutter.__exit__(None, None, None)
+
+    def assert_saver_shown(self):
+        self.assertEqual(wait_for_fitted_picture(self.mutter.screenshot, (1024, 768)), [])
+
+    def key(self):
+        self.mutter.key()
+
+    def nudge(self):
+        self.mutter.nudge()
+
+    def awake(self):
+        row = self
+
+        class Inhibited:
+            def __enter__(self):
+                row.mutter.inhibit_idle(True)
+
+            def __exit__(self, *exc):
+                row.mutter.inhibit_idle(False)
+        return Inhibited()
 
 
 class ArgumentsTest(unittest.TestCase):

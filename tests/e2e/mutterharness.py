@@ -1,0 +1,220 @@
+"""GNOME's compositor, mutter, headless, on a session bus of its own: the desktop
+that has no Wayland idle protocol, only its IdleMonitor on the bus.
+
+Input comes through mutter's RemoteDesktop interface (one session, held on one
+bus connection for as long as the harness lives); screenshots through its
+ScreenCast interface, a PipeWire stream of the monitor (PipeWire and
+WirePlumber run in the compositor's runtime folder) read one frame at a time
+by GStreamer; GNOME's session manager's idle inhibition comes from a stand-in
+that owns org.gnome.SessionManager on the same bus and says which actions are
+inhibited, as gnome-session does."""
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+
+import dbus
+import dbus.service
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+
+from wlharness import PpmShot
+from xharness import stop_process, wait_until
+
+INHIBIT_IDLE = 8  # gnome-session's flag for "do not go idle"
+SIZE = (1024, 768)
+_KEY_A = 0x61  # keysyms
+_SHIFT = 0xFFE1
+
+# The bus configuration: a session bus that starts no services of its own
+# (the saver's SDL would otherwise wake desktop portals on it).
+_BUS_CONFIG = """<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=%s</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+class _SessionManager(dbus.service.Object):
+    """What mutter reads of gnome-session: InhibitedActions, and its changes."""
+
+    INTERFACE = "org.gnome.SessionManager"
+
+    def __init__(self, bus):
+        self.inhibited = 0
+        self.name = dbus.service.BusName(self.INTERFACE, bus)
+        super().__init__(bus, "/org/gnome/SessionManager")
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
+    def Get(self, interface, name):
+        return self.GetAll(interface)[name]
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="s", out_signature="a{sv}")
+    def GetAll(self, interface):
+        if interface != self.INTERFACE:
+            return {}
+        return {"InhibitedActions": dbus.UInt32(self.inhibited)}
+
+    @dbus.service.signal(dbus.PROPERTIES_IFACE, signature="sa{sv}as")
+    def PropertiesChanged(self, interface, changed, invalidated):
+        pass
+
+    def set_inhibited(self, actions):
+        self.inhibited = actions
+        self.PropertiesChanged(self.INTERFACE, {"InhibitedActions": dbus.UInt32(actions)}, [])
+
+
+class Mutter:
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="zorvane-mutter-")
+        self.runtime = os.path.join(self.dir, "runtime")
+        self.bus_process = None
+        self.process = None
+        self.helpers = []  # PipeWire and WirePlumber
+        self.env = None
+        self._loop = None
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def start(self):
+        os.mkdir(self.runtime, 0o700)
+        base = {k: v for k, v in os.environ.items()
+                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                             "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR")}
+        base.update(XDG_RUNTIME_DIR=self.runtime, HOME=self.dir)
+        config = os.path.join(self.dir, "bus.conf")
+        with open(config, "w") as f:
+            f.write(_BUS_CONFIG % self.runtime)
+        self.bus_process = subprocess.Popen(
+            ["dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"],
+            env=base, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL, text=True)
+        address = self.bus_process.stdout.readline().strip()
+        self.env = dict(base, DBUS_SESSION_BUS_ADDRESS=address, WAYLAND_DISPLAY="mutter-0")
+        # The stand-in's messages are served on a thread of their own, on a
+        # connection of their own; calls go out on another, which holds the
+        # input session.
+        self._loop = GLib.MainLoop()
+        served = dbus.bus.BusConnection(address, mainloop=DBusGMainLoop())
+        self.session_manager = _SessionManager(served)
+        threading.Thread(target=self._loop.run, daemon=True).start()
+        self.bus = dbus.bus.BusConnection(address)
+        log = open(os.path.join(self.dir, "mutter.log"), "w")
+        self.process = subprocess.Popen(
+            ["mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor", "1024x768",
+             "--wayland-display=mutter-0"], env=self.env, stdin=subprocess.DEVNULL,
+            stdout=log, stderr=log)
+        log.close()
+        wait_until(lambda: self.bus.name_has_owner("org.gnome.Mutter.RemoteDesktop")
+                   or self.process.poll() is not None, 10, "mutter on the bus")
+        if self.process.poll() is not None:
+            raise AssertionError(self.ended())
+        self._start_screen_cast()
+        desktop = self.bus.get_object("org.gnome.Mutter.RemoteDesktop",
+                                      "/org/gnome/Mutter/RemoteDesktop")
+        path = desktop.CreateSession(dbus_interface="org.gnome.Mutter.RemoteDesktop")
+        self._input = dbus.Interface(self.bus.get_object("org.gnome.Mutter.RemoteDesktop", path),
+                                     "org.gnome.Mutter.RemoteDesktop.Session")
+        self._input.Start()
+
+    def _in_loop(self, call):
+        """`call`'s result, run on the stand-in's thread: its connection is
+        that thread's alone."""
+        done, box = threading.Event(), {}
+
+        def run():
+            try:
+                box["result"] = call()
+            except Exception as error:  # handed to the caller
+                box["error"] = error
+            done.set()
+            return False
+        GLib.idle_add(run)
+        if not done.wait(20):
+            raise AssertionError("the bus thread did not answer")
+        if "error" in box:
+            raise box["error"]
+        return box["result"]
+
+    def _start_screen_cast(self):
+        for program in ("pipewire", "wireplumber"):
+            self.helpers.append(subprocess.Popen([program], env=self.env,
+                                                 stdin=subprocess.DEVNULL,
+                                                 stdout=subprocess.DEVNULL,
+                                                 stderr=subprocess.DEVNULL))
+        wait_until(lambda: os.path.exists(os.path.join(self.runtime, "pipewire-0")), 10,
+                   "PipeWire's socket")
+        nodes = []
+        connection = self.session_manager.connection
+
+        def record():
+            # The stream's node is told to the session's owner alone.
+            connection.add_signal_receiver(
+                lambda node: nodes.append(int(node)), signal_name="PipeWireStreamAdded",
+                dbus_interface="org.gnome.Mutter.ScreenCast.Stream")
+            cast = connection.get_object("org.gnome.Mutter.ScreenCast", "/org/gnome/Mutter/ScreenCast")
+            path = cast.CreateSession(dbus.Dictionary({}, signature="sv"),
+                                      dbus_interface="org.gnome.Mutter.ScreenCast")
+            session = dbus.Interface(connection.get_object("org.gnome.Mutter.ScreenCast", path),
+                                     "org.gnome.Mutter.ScreenCast.Session")
+            session.RecordMonitor("", dbus.Dictionary({}, signature="sv"))
+            session.Start()
+        self._in_loop(record)
+        self._node = wait_until(lambda: nodes and nodes[0], 10, "the screen cast's stream")
+
+    def screenshot(self):
+        """The monitor's pixels, as the screen cast's next frame shows them."""
+        path = os.path.join(self.dir, "shot.rgb")
+        subprocess.run(["gst-launch-1.0", "-q", "pipewiresrc", "path=%d" % self._node,
+                        "num-buffers=1", "!", "videoconvert", "!", "video/x-raw,format=RGB", "!",
+                        "filesink", "location=" + path], env=self.env, check=True,
+                       capture_output=True, timeout=30)
+        with open(path, "rb") as f:
+            return PpmShot(b"P6\n%d %d\n255\n" % SIZE + f.read())
+
+    def ended(self):
+        if self.process is None or self.process.poll() is None:
+            return None
+        with open(os.path.join(self.dir, "mutter.log")) as f:
+            return "mutter ended (status %s): %s" % (self.process.returncode, f.read()[-2000:])
+
+    def kill(self):
+        if self.process is not None:
+            stop_process(self.process)
+            self.process = None
+
+    def stop(self):
+        self.kill()
+        for helper in self.helpers:
+            stop_process(helper)
+        self.helpers = []
+        if self.bus_process is not None:
+            stop_process(self.bus_process)
+            self.bus_process.stdout.close()
+            self.bus_process = None
+        if self._loop is not None:
+            self._loop.quit()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def key(self, keysym=_KEY_A):
+        self._input.NotifyKeyboardKeysym(dbus.UInt32(keysym), True)
+        self._input.NotifyKeyboardKeysym(dbus.UInt32(keysym), False)
+
+    def nudge(self):
+        self._input.NotifyPointerMotionRelative(1.0, 0.0)
+
+    def inhibit_idle(self, on):
+        """As gnome-session does for a video player's inhibitor: idleness off."""
+        self._in_loop(lambda: self.session_manager.set_inhibited(INHIBIT_IDLE if on else 0))
