@@ -12,13 +12,11 @@ import os
 import shutil
 import subprocess
 import tempfile
-import threading
 
 import dbus
 import dbus.service
-from dbus.mainloop.glib import DBusGMainLoop
-from gi.repository import GLib
 
+from sessionbus import SessionBus
 from wlharness import PpmShot
 from xharness import stop_process, wait_until
 
@@ -26,21 +24,6 @@ INHIBIT_IDLE = 8  # gnome-session's flag for "do not go idle"
 SIZE = (1024, 768)
 _KEY_A = 0x61  # keysyms
 _SHIFT = 0xFFE1
-
-# The bus configuration: a session bus that starts no services of its own
-# (the saver's SDL would otherwise wake desktop portals on it).
-_BUS_CONFIG = """<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=%s</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
 
 class _SessionManager(dbus.service.Object):
     """What mutter reads of gnome-session: InhibitedActions, and its changes."""
@@ -75,11 +58,10 @@ class Mutter:
     def __init__(self):
         self.dir = tempfile.mkdtemp(prefix="zorvane-mutter-")
         self.runtime = os.path.join(self.dir, "runtime")
-        self.bus_process = None
+        self.session_bus = None
         self.process = None
         self.helpers = []  # PipeWire and WirePlumber
         self.env = None
-        self._loop = None
 
     def __enter__(self):
         self.start()
@@ -94,23 +76,11 @@ class Mutter:
                 if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
                              "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR")}
         base.update(XDG_RUNTIME_DIR=self.runtime, HOME=self.dir)
-        config = os.path.join(self.dir, "bus.conf")
-        with open(config, "w") as f:
-            f.write(_BUS_CONFIG % self.runtime)
-        self.bus_process = subprocess.Popen(
-            ["dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"],
-            env=base, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-            stderr=subprocess.DEVNULL, text=True)
-        address = self.bus_process.stdout.readline().strip()
-        self.env = dict(base, DBUS_SESSION_BUS_ADDRESS=address, WAYLAND_DISPLAY="mutter-0")
-        # The stand-in's messages are served on a thread of their own, on a
-        # connection of their own; calls go out on another, which holds the
-        # input session.
-        self._loop = GLib.MainLoop()
-        served = dbus.bus.BusConnection(address, mainloop=DBusGMainLoop())
-        self.session_manager = _SessionManager(served)
-        threading.Thread(target=self._loop.run, daemon=True).start()
-        self.bus = dbus.bus.BusConnection(address)
+        self.session_bus = SessionBus(self.runtime, base)
+        self.env = dict(base, DBUS_SESSION_BUS_ADDRESS=self.session_bus.address,
+                        WAYLAND_DISPLAY="mutter-0")
+        self.session_manager = _SessionManager(self.session_bus.served)
+        self.bus = self.session_bus.calls
         log = open(os.path.join(self.dir, "mutter.log"), "w")
         self.process = subprocess.Popen(
             ["mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor", "1024x768",
@@ -128,25 +98,6 @@ class Mutter:
         self._input = dbus.Interface(self.bus.get_object("org.gnome.Mutter.RemoteDesktop", path),
                                      "org.gnome.Mutter.RemoteDesktop.Session")
         self._input.Start()
-
-    def _in_loop(self, call):
-        """`call`'s result, run on the stand-in's thread: its connection is
-        that thread's alone."""
-        done, box = threading.Event(), {}
-
-        def run():
-            try:
-                box["result"] = call()
-            except Exception as error:  # handed to the caller
-                box["error"] = error
-            done.set()
-            return False
-        GLib.idle_add(run)
-        if not done.wait(20):
-            raise AssertionError("the bus thread did not answer")
-        if "error" in box:
-            raise box["error"]
-        return box["result"]
 
     def _start_screen_cast(self):
         for program in ("pipewire", "wireplumber"):
@@ -171,7 +122,7 @@ class Mutter:
                                      "org.gnome.Mutter.ScreenCast.Session")
             session.RecordMonitor("", dbus.Dictionary({}, signature="sv"))
             session.Start()
-        self._in_loop(record)
+        self.session_bus.in_loop(record)
         self._node = wait_until(lambda: nodes and nodes[0], 10, "the screen cast's stream")
 
     def screenshot(self):
@@ -200,12 +151,9 @@ class Mutter:
         for helper in self.helpers:
             stop_process(helper)
         self.helpers = []
-        if self.bus_process is not None:
-            stop_process(self.bus_process)
-            self.bus_process.stdout.close()
-            self.bus_process = None
-        if self._loop is not None:
-            self._loop.quit()
+        if self.session_bus is not None:
+            self.session_bus.close()
+            self.session_bus = None
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def key(self, keysym=_KEY_A):
@@ -217,4 +165,4 @@ class Mutter:
 
     def inhibit_idle(self, on):
         """As gnome-session does for a video player's inhibitor: idleness off."""
-        self._in_loop(lambda: self.session_manager.set_inhibited(INHIBIT_IDLE if on else 0))
+        self.session_bus.in_loop(lambda: self.session_manager.set_inhibited(INHIBIT_IDLE if on else 0))

@@ -1,6 +1,7 @@
 """zorvane-idle on real desktops, headless: one row a desktop, each with the one
 idle source it offers (X11: the X server's screen saver on the Xorg dummy;
-sway: org_kde_kwin_idle; GNOME's mutter: its IdleMonitor on the session bus). Each row: idleness starts the real saver full
+sway: org_kde_kwin_idle; KDE's kwin: ext-idle-notify; GNOME's mutter: its
+IdleMonitor on the session bus). Each row: idleness starts the real saver full
 screen, input keeps it off, a key ends it and the next idle period starts it
 again, and what keeps that desktop awake keeps it off."""
 import os
@@ -12,11 +13,13 @@ import tempfile
 import time
 import unittest
 
+from kwinharness import KWin
 from mutterharness import Mutter
 from picture import wait_for_fitted_picture
-from wlharness import Sway, VirtualPointer
+from wlharness import Sway, VirtualPointer, suppress_wayland_leaks
 from xharness import PATIENCE, XServer, alive, stop_process, wait_until
 
+suppress_wayland_leaks()  # the saver runs natively on three of the rows
 ZORVANE = os.environ.get("ZORVANE", "zorvane")
 ZORVANE_IDLE = os.environ.get("ZORVANE_IDLE", "zorvane-idle")
 IDLE_INHIBITOR = os.environ.get("IDLE_INHIBITOR", "idle-inhibitor")
@@ -58,6 +61,23 @@ class Launcher:
     def stop(self):
         stop_process(self.process)
         self.log_file.close()
+
+
+class InhibitorWindow:
+    """A visible window with an idle inhibitor on it, as a video player shows."""
+
+    def __init__(self, row):
+        self.row = row
+
+    def __enter__(self):
+        self.process = subprocess.Popen([IDLE_INHIBITOR], env=self.row.env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        self.row.assertEqual(self.process.stdout.readline().strip(), "ready")
+
+    def __exit__(self, *exc):
+        self.process.stdin.close()
+        self.process.wait(10)
+        self.process.stdout.close()
 
 
 class IdleRow:
@@ -255,20 +275,7 @@ class SwayRow(IdleRow, unittest.TestCase):
         self.pointer.move(1, 0)
 
     def awake(self):
-        row = self
-
-        class Inhibited:
-            def __enter__(self):
-                self.process = subprocess.Popen([IDLE_INHIBITOR], env=row.env,
-                                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                                text=True)
-                row.assertEqual(self.process.stdout.readline().strip(), "ready")
-
-            def __exit__(self, *exc):
-                self.process.stdin.close()
-                self.process.wait(10)
-                self.process.stdout.close()
-        return Inhibited()
+        return InhibitorWindow(self)
 
     def test_the_compositor_going_away_ends_it_with_one_line_and_status_1(self):
         with Sway() as own:
@@ -282,6 +289,31 @@ class SwayRow(IdleRow, unittest.TestCase):
                                  r" \([^\n]*\)\n$")
             finally:
                 launcher.stop()
+
+
+class KWinRow(IdleRow, unittest.TestCase):
+    source = "ext-idle-notify (Wayland)"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.kwin = KWin().__enter__()
+        cls.env = cls.kwin.env
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.kwin.__exit__(None, None, None)
+
+    def assert_saver_shown(self):
+        self.assertEqual(wait_for_fitted_picture(self.kwin.screenshot, (1024, 768)), [])
+
+    def key(self):
+        self.kwin.key()
+
+    def nudge(self):
+        self.kwin.nudge()
+
+    def awake(self):
+        return InhibitorWindow(self)
 
 
 class MutterRow(IdleRow, unittest.TestCase):

@@ -7,20 +7,14 @@ import time
 import unittest
 
 from picture import wait_for_fitted_picture
-from wlharness import PpmShot, Sway, VirtualPointer
+from wlharness import PpmShot, Sway, VirtualPointer, suppress_wayland_leaks
 from xharness import CAPTION, Saver, alive, descendants, wait_until
 
 LOST = {"x11": "zorvane: lost the connection to the X server\n",
         "wayland": "zorvane: lost the connection to the Wayland compositor\n"}
 
 
-# Under the sanitizers: SDL's Wayland driver leaks a little of its own, known
-# by the stacks the slow unwinder finds (see lsan-wayland.supp).
-SANITIZED = "LSAN_OPTIONS" in os.environ
-if SANITIZED:
-    os.environ["LSAN_OPTIONS"] = os.environ["LSAN_OPTIONS"].replace("lsan.supp",
-                                                                    "lsan-wayland.supp")
-    os.environ["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":fast_unwind_on_malloc=0"
+SANITIZED = suppress_wayland_leaks()
 
 
 class WaylandDesktop:

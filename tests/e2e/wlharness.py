@@ -26,6 +26,19 @@ focus_follows_mouse no
 """
 
 
+def suppress_wayland_leaks():
+    """Under the sanitizers: SDL's Wayland driver leaks a little of its own,
+    known by the stacks the slow unwinder finds (see lsan-wayland.supp). True
+    when sanitized."""
+    if "LSAN_OPTIONS" not in os.environ:
+        return False
+    os.environ["LSAN_OPTIONS"] = os.environ["LSAN_OPTIONS"].replace("lsan.supp",
+                                                                    "lsan-wayland.supp")
+    if "fast_unwind_on_malloc=0" not in os.environ.get("ASAN_OPTIONS", ""):
+        os.environ["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":fast_unwind_on_malloc=0"
+    return True
+
+
 class PpmShot:
     """A screenshot from grim's PPM output (8-bit RGB)."""
 
