@@ -348,6 +348,17 @@ class MutterRow(IdleRow, unittest.TestCase):
                 row.mutter.inhibit_idle(False)
         return Inhibited()
 
+    def test_the_session_bus_going_away_ends_it_with_one_line_and_status_1(self):
+        with Mutter() as own:
+            launcher = Launcher(own.env)
+            try:
+                own.session_bus.process.kill()
+                self.assertEqual(launcher.process.wait(10 * PATIENCE), 1)
+                self.assertRegex(launcher.log(),
+                                 r"zorvane-idle: lost the session bus \([^\n]*\)\n$")
+            finally:
+                launcher.stop()
+
 
 class ArgumentsTest(unittest.TestCase):
     """Without any session: the arguments, and the message when nothing can be watched."""
