@@ -91,12 +91,38 @@ class IdleRow:
         self.assertIn("watching " + self.source, launcher.log())
         return launcher
 
-    def end_saver(self, launcher, pid, count):
-        """Keys until the saver (past its first ten frames) ends: status 0."""
-        def ended():
+    def wait_armed(self):
+        """Past the saver's tenth frame, when a key ends it: the picture has
+        changed twelve times (each change at least one frame)."""
+        changes, last = 0, self.picture()
+        deadline = time.monotonic() + 15 * PATIENCE
+        while changes < 12:
+            if time.monotonic() > deadline:
+                raise AssertionError("only %d of 12 frames seen" % changes)
+            picture = self.picture()
+            if picture != last:
+                changes, last = changes + 1, picture
+
+    def press_until_ended(self, pid):
+        """A key once the saver is armed, and again every two seconds while it
+        runs: a compositor may hand the new surface the keyboard a moment after
+        its first frames (mutter does). Not faster: on sway each key comes from
+        a new virtual keyboard with a keymap of its own, and SDL 2.26 can crash
+        on a quick run of keymap changes."""
+        self.wait_armed()
+        deadline = time.monotonic() + 20 * PATIENCE
+        while alive(pid):
+            if time.monotonic() > deadline:
+                raise AssertionError("keys did not end the saver")
             self.key()
-            return not alive(pid)
-        wait_until(ended, 15 * PATIENCE, "a key to end the saver", interval=0.3)
+            try:
+                wait_until(lambda: not alive(pid), 2, "the key to end the saver")
+            except AssertionError:
+                pass
+
+    def end_saver(self, launcher, pid, count):
+        """A key ends the armed saver: status 0."""
+        self.press_until_ended(pid)
         launcher.wait_saver_ended(count)
         self.assertIn("the saver ended with status 0", launcher.log())
 
@@ -168,6 +194,9 @@ class X11Row(IdleRow, unittest.TestCase):
             return GRID in {shot.pixel(x, 200) for x in range(0, 800, 4)}  # a grid line
         wait_until(grid_shown, 10 * PATIENCE, "the grid on the screen")
 
+    def picture(self):
+        return self.x.picture()
+
     def key(self):
         self.x.xdotool("key", "a")
 
@@ -226,8 +255,7 @@ class X11Row(IdleRow, unittest.TestCase):
                     launcher.process.send_signal(number)
                     self.assertEqual(launcher.process.wait(10 * PATIENCE), 0)
                     self.assertTrue(alive(saver), "the saver went with the launcher")
-                    wait_until(lambda: not alive(saver) or self.key(), 15 * PATIENCE,
-                               "a key to end the saver", interval=0.3)
+                    self.press_until_ended(saver)
                     wait_until(lambda: self.x.mode() == (1024, 768), 10 * PATIENCE,
                                "the desktop mode")
                 finally:
@@ -268,6 +296,9 @@ class SwayRow(IdleRow, unittest.TestCase):
         self.assertEqual(wait_for_fitted_picture(self.sway.screenshot, self.sway.output_size()),
                          [])
 
+    def picture(self):
+        return self.sway.picture()
+
     def key(self):
         self.sway.type("a")
 
@@ -306,6 +337,9 @@ class KWinRow(IdleRow, unittest.TestCase):
     def assert_saver_shown(self):
         self.assertEqual(wait_for_fitted_picture(self.kwin.screenshot, (1024, 768)), [])
 
+    def picture(self):
+        return self.kwin.screenshot().pixel_bytes
+
     def key(self):
         self.kwin.key()
 
@@ -330,6 +364,9 @@ class MutterRow(IdleRow, unittest.TestCase):
 
     def assert_saver_shown(self):
         self.assertEqual(wait_for_fitted_picture(self.mutter.screenshot, (1024, 768)), [])
+
+    def picture(self):
+        return self.mutter.screenshot().pixel_bytes
 
     def key(self):
         self.mutter.key()
