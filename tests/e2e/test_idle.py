@@ -55,8 +55,9 @@ class Launcher:
         return self.started()[count - 1]
 
     def wait_saver_ended(self, count):
-        wait_until(lambda: self.log().count("the saver ended") >= count, 10 * PATIENCE,
-                   "saver number %d to end" % count)
+        # Its own lines only: the saver's watchdog also speaks of "the saver ended".
+        wait_until(lambda: self.log().count("zorvane-idle: the saver ended") >= count,
+                   10 * PATIENCE, "saver number %d to end" % count)
 
     def stop(self):
         stop_process(self.process)
