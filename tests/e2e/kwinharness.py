@@ -10,68 +10,39 @@ switches set, as here."""
 import os
 import shutil
 import subprocess
-import tempfile
 
 import dbus
 
-from sessionbus import SessionBus
+from sessionbus import BusDesktop
 from wlharness import PpmShot
-from xharness import stop_process, wait_until
+from xharness import wait_until
 
 FAKE_INPUT = os.environ.get("FAKE_INPUT", "fake-input")
 SIZE = (1024, 768)
 _KEY_A = 30  # Linux key code
 
 
-class KWin:
+class KWin(BusDesktop):
+    name = "kwin"
+    socket = "kwin-0"
+
     def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix="zorvane-kwin-")
-        self.runtime = os.path.join(self.dir, "runtime")
-        self.session_bus = None
-        self.process = None
+        super().__init__()
         self.input = None
-        self.env = None
-
-    def __enter__(self):
-        self.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
 
     def start(self):
-        os.mkdir(self.runtime, 0o700)
+        self.start_bus()
         binary = os.path.join(self.dir, "kwin_wayland")  # the name kwin goes by
         shutil.copy("/usr/bin/kwin_wayland", binary)
-        base = {k: v for k, v in os.environ.items()
-                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
-                             "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR")}
-        base.update(XDG_RUNTIME_DIR=self.runtime, HOME=self.dir)
-        self.session_bus = SessionBus(self.runtime, base)
-        self.env = dict(base, DBUS_SESSION_BUS_ADDRESS=self.session_bus.address,
-                        WAYLAND_DISPLAY="kwin-0")
-        log = open(os.path.join(self.dir, "kwin.log"), "w")
-        self.process = subprocess.Popen(
-            [binary, "--virtual", "--width", str(SIZE[0]), "--height", str(SIZE[1]),
-             "--socket", "kwin-0", "--no-lockscreen", "--no-global-shortcuts"],
-            env=dict(self.env, KWIN_WAYLAND_NO_PERMISSION_CHECKS="1",
-                     KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1"),
-            stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-        log.close()
-        wait_until(lambda: self.session_bus.calls.name_has_owner("org.kde.KWin")
-                   or self.process.poll() is not None, 20, "kwin on the bus")
-        if self.process.poll() is not None:
-            raise AssertionError(self.ended())
+        self.launch([binary, "--virtual", "--width", str(SIZE[0]), "--height", str(SIZE[1]),
+                     "--socket", self.socket, "--no-lockscreen", "--no-global-shortcuts"],
+                    "org.kde.KWin", 20,
+                    env=dict(self.env, KWIN_WAYLAND_NO_PERMISSION_CHECKS="1",
+                             KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1"))
         self.input = subprocess.Popen([FAKE_INPUT], env=self.env, stdin=subprocess.PIPE,
                                       stdout=subprocess.PIPE, text=True)
         if self.input.stdout.readline().strip() != "ready":
             raise AssertionError("fake-input did not start; " + (self.ended() or "kwin runs"))
-
-    def ended(self):
-        if self.process is None or self.process.poll() is None:
-            return None
-        with open(os.path.join(self.dir, "kwin.log")) as f:
-            return "kwin ended (status %s): %s" % (self.process.returncode, f.read()[-2000:])
 
     def _send(self, command):
         self.input.stdin.write(command + "\n")
@@ -118,19 +89,10 @@ class KWin:
             rgb[at + 2:at + width * 3:3] = row[0::4]
         return PpmShot(b"P6\n%d %d\n255\n" % (width, height) + bytes(rgb))
 
-    def kill(self):
-        if self.process is not None:
-            stop_process(self.process)
-            self.process = None
-
     def stop(self):
         if self.input is not None:
             self.input.stdin.close()
             self.input.wait(10)
             self.input.stdout.close()
             self.input = None
-        self.kill()
-        if self.session_bus is not None:
-            self.session_bus.close()
-            self.session_bus = None
-        shutil.rmtree(self.dir, ignore_errors=True)
+        super().stop()

@@ -9,14 +9,12 @@ by GStreamer; GNOME's session manager's idle inhibition comes from a stand-in
 that owns org.gnome.SessionManager on the same bus and says which actions are
 inhibited, as gnome-session does."""
 import os
-import shutil
 import subprocess
-import tempfile
 
 import dbus
 import dbus.service
 
-from sessionbus import SessionBus
+from sessionbus import BusDesktop
 from wlharness import PpmShot
 from xharness import stop_process, wait_until
 
@@ -54,43 +52,21 @@ class _SessionManager(dbus.service.Object):
         self.PropertiesChanged(self.INTERFACE, {"InhibitedActions": dbus.UInt32(actions)}, [])
 
 
-class Mutter:
+class Mutter(BusDesktop):
+    name = "mutter"
+    socket = "mutter-0"
+
     def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix="zorvane-mutter-")
-        self.runtime = os.path.join(self.dir, "runtime")
-        self.session_bus = None
-        self.process = None
+        super().__init__()
         self.helpers = []  # PipeWire and WirePlumber
-        self.env = None
-
-    def __enter__(self):
-        self.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
 
     def start(self):
-        os.mkdir(self.runtime, 0o700)
-        base = {k: v for k, v in os.environ.items()
-                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
-                             "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR")}
-        base.update(XDG_RUNTIME_DIR=self.runtime, HOME=self.dir)
-        self.session_bus = SessionBus(self.runtime, base)
-        self.env = dict(base, DBUS_SESSION_BUS_ADDRESS=self.session_bus.address,
-                        WAYLAND_DISPLAY="mutter-0")
+        self.start_bus()
         self.session_manager = _SessionManager(self.session_bus.served)
         self.bus = self.session_bus.calls
-        log = open(os.path.join(self.dir, "mutter.log"), "w")
-        self.process = subprocess.Popen(
-            ["mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor", "1024x768",
-             "--wayland-display=mutter-0"], env=self.env, stdin=subprocess.DEVNULL,
-            stdout=log, stderr=log)
-        log.close()
-        wait_until(lambda: self.bus.name_has_owner("org.gnome.Mutter.RemoteDesktop")
-                   or self.process.poll() is not None, 10, "mutter on the bus")
-        if self.process.poll() is not None:
-            raise AssertionError(self.ended())
+        self.launch(["mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
+                     "%dx%d" % SIZE, "--wayland-display=" + self.socket],
+                    "org.gnome.Mutter.RemoteDesktop", 10)
         self._start_screen_cast()
         desktop = self.bus.get_object("org.gnome.Mutter.RemoteDesktop",
                                       "/org/gnome/Mutter/RemoteDesktop")
@@ -135,26 +111,12 @@ class Mutter:
         with open(path, "rb") as f:
             return PpmShot(b"P6\n%d %d\n255\n" % SIZE + f.read())
 
-    def ended(self):
-        if self.process is None or self.process.poll() is None:
-            return None
-        with open(os.path.join(self.dir, "mutter.log")) as f:
-            return "mutter ended (status %s): %s" % (self.process.returncode, f.read()[-2000:])
-
-    def kill(self):
-        if self.process is not None:
-            stop_process(self.process)
-            self.process = None
-
     def stop(self):
-        self.kill()
+        self.kill()  # before its PipeWire
         for helper in self.helpers:
             stop_process(helper)
         self.helpers = []
-        if self.session_bus is not None:
-            self.session_bus.close()
-            self.session_bus = None
-        shutil.rmtree(self.dir, ignore_errors=True)
+        super().stop()
 
     def key(self, keysym=_KEY_A):
         self._input.NotifyKeyboardKeysym(dbus.UInt32(keysym), True)

@@ -4,14 +4,16 @@
 offer and signals they wait for); everything on it runs on that thread, through
 `in_loop`. `calls` has none: plain method calls from the test's thread."""
 import os
+import shutil
 import subprocess
+import tempfile
 import threading
 
 import dbus
 from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
 
-from xharness import stop_process
+from xharness import stop_process, wait_until
 
 # A session bus that starts no services of its own (the saver's SDL would
 # otherwise wake desktop portals on it).
@@ -65,3 +67,67 @@ class SessionBus:
         self._loop.quit()
         stop_process(self.process)
         self.process.stdout.close()
+
+
+class BusDesktop:
+    """A compositor (`name`) with a folder, a runtime folder and a session bus
+    of its own; its Wayland socket is `socket`."""
+
+    name = None
+    socket = None
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="zorvane-%s-" % self.name)
+        self.runtime = os.path.join(self.dir, "runtime")
+        self.session_bus = None
+        self.process = None
+        self.env = None
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def start_bus(self):
+        os.mkdir(self.runtime, 0o700)
+        base = {k: v for k, v in os.environ.items()
+                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                             "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR")}
+        base.update(XDG_RUNTIME_DIR=self.runtime, HOME=self.dir)
+        self.session_bus = SessionBus(self.runtime, base)
+        self.env = dict(base, DBUS_SESSION_BUS_ADDRESS=self.session_bus.address,
+                        WAYLAND_DISPLAY=self.socket)
+
+    def launch(self, command, on_bus, timeout, env=None):
+        """Starts the compositor, logging to a file, and waits for `on_bus`
+        to be owned on its bus."""
+        log = open(os.path.join(self.dir, self.name + ".log"), "w")
+        self.process = subprocess.Popen(command, env=env or self.env, stdin=subprocess.DEVNULL,
+                                        stdout=log, stderr=log)
+        log.close()
+        wait_until(lambda: self.session_bus.calls.name_has_owner(on_bus)
+                   or self.process.poll() is not None, timeout, self.name + " on the bus")
+        if self.process.poll() is not None:
+            raise AssertionError(self.ended())
+
+    def ended(self):
+        """Why the compositor is gone, from its status and log; None while it runs."""
+        if self.process is None or self.process.poll() is None:
+            return None
+        with open(os.path.join(self.dir, self.name + ".log")) as f:
+            return "%s ended (status %s): %s" % (self.name, self.process.returncode,
+                                                 f.read()[-2000:])
+
+    def kill(self):
+        if self.process is not None:
+            stop_process(self.process)
+            self.process = None
+
+    def stop(self):
+        self.kill()
+        if self.session_bus is not None:
+            self.session_bus.close()
+            self.session_bus = None
+        shutil.rmtree(self.dir, ignore_errors=True)
