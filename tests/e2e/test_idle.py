@@ -16,7 +16,7 @@ import unittest
 from kwinharness import KWin
 from mutterharness import Mutter
 from picture import wait_for_fitted_picture
-from wlharness import Sway, VirtualPointer, suppress_wayland_leaks
+from wlharness import Sway, suppress_wayland_leaks
 from xharness import PATIENCE, XServer, alive, stop_process, wait_until
 
 suppress_wayland_leaks()  # the saver runs natively on three of the rows
@@ -289,10 +289,6 @@ class SwayRow(IdleRow, unittest.TestCase):
     def tearDownClass(cls):
         cls.sway.__exit__(None, None, None)
 
-    def setUp(self):
-        self.pointer = VirtualPointer(self.sway)
-        self.addCleanup(self.pointer.close)
-
     def assert_saver_shown(self):
         self.assertEqual(wait_for_fitted_picture(self.sway.screenshot, self.sway.output_size()),
                          [])
@@ -304,7 +300,7 @@ class SwayRow(IdleRow, unittest.TestCase):
         self.sway.type("a")
 
     def nudge(self):
-        self.pointer.move(1, 0)
+        self.sway.pointer.move(1, 0)
 
     def awake(self):
         return InhibitorWindow(self)

@@ -7,7 +7,7 @@ import time
 import unittest
 
 from picture import wait_for_fitted_picture
-from wlharness import PpmShot, Sway, VirtualPointer, suppress_wayland_leaks
+from wlharness import PpmShot, Sway, suppress_wayland_leaks
 from xharness import CAPTION, Saver, alive, descendants, wait_until
 
 LOST = {"x11": "zorvane: lost the connection to the X server\n",
@@ -30,13 +30,6 @@ class WaylandDesktop:
     @classmethod
     def tearDownClass(cls):
         cls.sway.__exit__(None, None, None)
-
-    def setUp(self):
-        # Before the saver, so the seat has a pointer when the saver starts.
-        self.pointer = VirtualPointer(self.sway)
-
-    def tearDown(self):
-        self.pointer.close()
 
     def saver(self, sway=None):
         return Saver(sway or self.sway, env=self.env)
@@ -91,10 +84,10 @@ class WaylandDesktop:
     def test_a_five_pixel_move_ends_it_and_a_four_pixel_one_does_not(self):
         with self.saver() as saver:
             self.wait_armed(saver)
-            self.pointer.move(4, 0)
+            self.sway.pointer.move(4, 0)
             saver.wait_frames(3)
             self.assertTrue(saver.running(), "a 4-pixel move ended the saver")
-            self.pointer.move(0, 5)
+            self.sway.pointer.move(0, 5)
             self.assertEqual(saver.wait_exit(), 0)
 
     def test_a_second_saver_says_so_and_leaves_the_first(self):
@@ -131,51 +124,47 @@ class WaylandDesktop:
                     for x in range(0, shot.width, 17)}
 
         with Sway(outputs=2) as own:
-            pointer = VirtualPointer(own)
-            try:
-                desktop = [colours(output) for output in outputs]
-                self.assertNotIn({(0, 0, 0)}, desktop, "the desktop's background")
-                pointer.move(1500, 300)  # over the second output
-                with self.saver(own) as saver:
-                    # The compositor puts the saver on one output; natively, the
-                    # other is black. (Through Xwayland the compositor places X
-                    # windows as it likes: the other keeps the desktop, and
-                    # nothing of ours goes over the picture.)
-                    def animated():  # frames, not the moment a cover comes up
-                        return [o for o in outputs
-                                if len({own.raw_screen(o) for _ in range(3)}) == 3 and
-                                colours(o) != {(0, 0, 0)}]
+            desktop = [colours(output) for output in outputs]
+            self.assertNotIn({(0, 0, 0)}, desktop, "the desktop's background")
+            own.pointer.move(1500, 300)  # over the second output
+            with self.saver(own) as saver:
+                # The compositor puts the saver on one output; natively, the
+                # other is black. (Through Xwayland the compositor places X
+                # windows as it likes: the other keeps the desktop, and
+                # nothing of ours goes over the picture.)
+                def animated():  # frames, not the moment a cover comes up
+                    return [o for o in outputs
+                            if len({own.raw_screen(o) for _ in range(3)}) == 3 and
+                            colours(o) != {(0, 0, 0)}]
 
-                    shown = wait_until(animated, 5, "frames on an output")[0]
-                    other = [o for o in outputs if o != shown][0]
-                    if self.driver == "wayland":
-                        wait_until(lambda: colours(other) == {(0, 0, 0)}, 5,
-                                   "the other output to go black")
+                shown = wait_until(animated, 5, "frames on an output")[0]
+                other = [o for o in outputs if o != shown][0]
+                if self.driver == "wayland":
+                    wait_until(lambda: colours(other) == {(0, 0, 0)}, 5,
+                               "the other output to go black")
 
-                    def shoot():
-                        last = own.raw_screen(shown)
+                def shoot():
+                    last = own.raw_screen(shown)
 
-                        def new_frame():
-                            now = own.raw_screen(shown)
-                            return now if now != last else None
+                    def new_frame():
+                        now = own.raw_screen(shown)
+                        return now if now != last else None
 
-                        return PpmShot(wait_until(new_frame, 5, "a new frame on " + shown))
+                    return PpmShot(wait_until(new_frame, 5, "a new frame on " + shown))
 
-                    self.assertEqual(wait_for_fitted_picture(shoot, (1024, 768)), [])
-                    if self.driver == "wayland" and other == "HEADLESS-2":
-                        # Over the cover, small moves are no more than small
-                        # moves. (On X, the move there from the saver's window
-                        # is one long move.)
-                        saver.wait_frames(12)
-                        pointer.move(3, 0)
-                        saver.wait_frames(3)
-                        self.assertTrue(saver.running(), "a 3-pixel move on the other output")
-                        pointer.move(6, 0)
-                        self.assertEqual(saver.wait_exit(), 0)
-                wait_until(lambda: all(colours(o) != {(0, 0, 0)} for o in outputs), 5,
-                           "the desktop back on both")
-            finally:
-                pointer.close()
+                self.assertEqual(wait_for_fitted_picture(shoot, (1024, 768)), [])
+                if self.driver == "wayland" and other == "HEADLESS-2":
+                    # Over the cover, small moves are no more than small
+                    # moves. (On X, the move there from the saver's window
+                    # is one long move.)
+                    saver.wait_frames(12)
+                    own.pointer.move(3, 0)
+                    saver.wait_frames(3)
+                    self.assertTrue(saver.running(), "a 3-pixel move on the other output")
+                    own.pointer.move(6, 0)
+                    self.assertEqual(saver.wait_exit(), 0)
+            wait_until(lambda: all(colours(o) != {(0, 0, 0)} for o in outputs), 5,
+                       "the desktop back on both")
 
     def test_an_output_added_while_it_runs_is_black_and_no_cursor_shows(self):
         if self.driver != "wayland":
@@ -183,32 +172,28 @@ class WaylandDesktop:
         # Sway draws its cursor white and black; the picture has no pure white.
         white = (255, 255, 255)
         with Sway() as own:
-            pointer = VirtualPointer(own)
-            try:
-                with self.saver(own) as saver:
-                    saver.wait_frames(12)
-                    self.assertFalse(own.screenshot("HEADLESS-1").shows(white),
-                                     "the cursor at start")
-                    own.swaymsg("create_output")  # HEADLESS-2, right of the first
-                    wait_until(lambda: own.screenshot("HEADLESS-2").width == 1024, 5,
-                               "the new output")
-                    wait_until(lambda: not own.screenshot("HEADLESS-2").shows((63, 63, 63)), 5,
-                               "the new output covered")
-                    shot = own.screenshot("HEADLESS-2")
-                    self.assertEqual({shot.pixel(x, y) for x in range(0, 1024, 17)
-                                      for y in range(0, 768, 17)}, {(0, 0, 0)})
-                    saver.wait_frames(3)
-                    self.assertFalse(own.screenshot("HEADLESS-1").shows(white),
-                                     "the cursor over the picture")
-                    pointer.move(1024, 0)  # over the new output
-                    saver.wait_frames(3)
-                    self.assertFalse(own.screenshot("HEADLESS-2").shows(white),
-                                     "the cursor over the new output")
-                    self.assertTrue(saver.running())
-                    own.type("a")
-                    self.assertEqual(saver.wait_exit(), 0)
-            finally:
-                pointer.close()
+            with self.saver(own) as saver:
+                saver.wait_frames(12)
+                self.assertFalse(own.screenshot("HEADLESS-1").shows(white),
+                                 "the cursor at start")
+                own.swaymsg("create_output")  # HEADLESS-2, right of the first
+                wait_until(lambda: own.screenshot("HEADLESS-2").width == 1024, 5,
+                           "the new output")
+                wait_until(lambda: not own.screenshot("HEADLESS-2").shows((63, 63, 63)), 5,
+                           "the new output covered")
+                shot = own.screenshot("HEADLESS-2")
+                self.assertEqual({shot.pixel(x, y) for x in range(0, 1024, 17)
+                                  for y in range(0, 768, 17)}, {(0, 0, 0)})
+                saver.wait_frames(3)
+                self.assertFalse(own.screenshot("HEADLESS-1").shows(white),
+                                 "the cursor over the picture")
+                own.pointer.move(1024, 0)  # over the new output
+                saver.wait_frames(3)
+                self.assertFalse(own.screenshot("HEADLESS-2").shows(white),
+                                 "the cursor over the new output")
+                self.assertTrue(saver.running())
+                own.type("a")
+                self.assertEqual(saver.wait_exit(), 0)
 
     def test_it_runs_in_200_mb_of_address_space_without_opengl(self):
         # It draws into shared memory: nothing of OpenGL is loaded, on either
@@ -229,18 +214,14 @@ class WaylandDesktop:
 
     def test_the_compositor_going_away_ends_it_with_one_line(self):
         with Sway() as own:
-            pointer = VirtualPointer(own)
-            try:
-                with self.saver(own) as saver:
-                    self.assertEqual(wait_for_fitted_picture(self.shoot(saver, own), (1024, 768)),
-                                     [])
-                    helpers = descendants(saver.process.pid)
-                    own.kill()
-                    self.assertEqual(saver.wait_exit(), 1)
-                    self.assertEqual(saver.stderr(), LOST[self.driver])
-                    self.assert_left_nothing(helpers)
-            finally:
-                pointer.close()
+            with self.saver(own) as saver:
+                self.assertEqual(wait_for_fitted_picture(self.shoot(saver, own), (1024, 768)),
+                                 [])
+                helpers = descendants(saver.process.pid)
+                own.kill()
+                self.assertEqual(saver.wait_exit(), 1)
+                self.assertEqual(saver.stderr(), LOST[self.driver])
+                self.assert_left_nothing(helpers)
 
 
 class XwaylandTest(WaylandDesktop, unittest.TestCase):

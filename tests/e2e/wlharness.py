@@ -4,8 +4,11 @@ Sway starts with the headless backend and no input devices, one 1024x768
 output, in a runtime folder of its own. It refuses to run as root: under root
 it runs as nobody (setpriv), and root's clients are let into its Xwayland with
 xhost. Screenshots come from grim (screencopy), keys from wtype (a virtual
-keyboard each time), pointer moves from our virtual-pointer helper, which
-makes its pointer before the saver starts and keeps it.
+keyboard each time), pointer moves from our virtual-pointer helper. The
+seat gets that pointer once, as the compositor starts, and keeps it until the
+compositor ends, as a desktop keeps its mouse: a pointer made and dropped
+around every case let Xwayland ask for a relative pointer on a seat that had
+just lost its pointer, which wlroots 0.15 answers by crashing.
 """
 import os
 import shutil
@@ -72,6 +75,7 @@ class Sway:
         self.env = None
         self.x_display = None
         self.as_user = []
+        self.pointer = None
 
     def __enter__(self):
         self.start()
@@ -120,6 +124,8 @@ class Sway:
 
         self.x_display = wait_until(written, 10, "Xwayland to start")
         self.env["DISPLAY"] = self.x_display
+        # Before any saver, so the seat has a pointer when a saver binds it.
+        self.pointer = VirtualPointer(self)
 
     def ended(self):
         """Why the compositor is gone, from its status and log; None while it runs."""
@@ -140,6 +146,9 @@ class Sway:
         if self.process is not None:
             stop_process(self.process)
             self.process = None
+        if self.pointer is not None:
+            self.pointer.close()
+            self.pointer = None
 
     def stop(self):
         self.kill()
