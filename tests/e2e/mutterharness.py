@@ -126,5 +126,13 @@ class Mutter(BusDesktop):
         self._input.NotifyPointerMotionRelative(1.0, 0.0)
 
     def inhibit_idle(self, on):
-        """As gnome-session does for a video player's inhibitor: idleness off."""
-        self.session_bus.in_loop(lambda: self.session_manager.set_inhibited(INHIBIT_IDLE if on else 0))
+        """As gnome-session does for a video player's inhibitor: idleness off.
+        Returns once mutter has taken the change in: its answer to a call made
+        after the signal, on the same connection, comes from its main loop,
+        which handles the two in the order they came."""
+        def change():
+            self.session_manager.set_inhibited(INHIBIT_IDLE if on else 0)
+            monitor = self.session_manager.connection.get_object(
+                "org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core")
+            monitor.GetIdletime(dbus_interface="org.gnome.Mutter.IdleMonitor")
+        self.session_bus.in_loop(change)

@@ -159,8 +159,13 @@ class IdleRow:
         self.end_saver(launcher, launcher.wait_started(1), 1)
 
     def test_what_keeps_the_desktop_awake_keeps_it_off(self):
-        launcher = self.launcher()
+        # Kept awake before the launcher starts, and nudged: on mutter and X,
+        # idleness counts from the last input, so a launcher watching first
+        # may find the user idle long enough before the desktop has taken the
+        # inhibition in, however quickly the test follows.
         with self.awake():
+            self.nudge()
+            launcher = self.launcher()
             time.sleep(IDLE + 3)
             self.assertEqual(launcher.started(), [], "a saver started on a desktop kept awake")
         self.nudge()  # idle counts from the last input, as for any user
