@@ -4,6 +4,7 @@ sway: org_kde_kwin_idle; KDE's kwin: ext-idle-notify; GNOME's mutter: its
 IdleMonitor on the session bus). Each row: idleness starts the real saver full
 screen, input keeps it off, a key ends it and the next idle period starts it
 again, and what keeps that desktop awake keeps it off."""
+import contextlib
 import os
 import re
 import shutil
@@ -209,16 +210,13 @@ class X11Row(IdleRow, unittest.TestCase):
     def nudge(self):
         self.x.xdotool("mousemove_relative", "--", "1", "0")
 
+    @contextlib.contextmanager
     def awake(self):
-        row = self
-
-        class Off:
-            def __enter__(self):
-                row.x.run("xset", "s", "off")
-
-            def __exit__(self, *exc):
-                row.x.run("xset", "s", "on")
-        return Off()
+        self.x.run("xset", "s", "off")
+        try:
+            yield
+        finally:
+            self.x.run("xset", "s", "on")
 
     def test_the_server_timer_is_set_while_it_runs_and_put_back_after(self):
         self.x.run("xset", "s", "900")
@@ -324,68 +322,53 @@ class SwayRow(IdleRow, unittest.TestCase):
                 launcher.stop()
 
 
-class KWinRow(IdleRow, unittest.TestCase):
-    source = "ext-idle-notify (Wayland)"
+class BusDesktopRow(IdleRow):
+    """A row on a compositor with a session bus of its own (kwin, mutter),
+    which screenshots, types and nudges for the row."""
+
+    desktop_class = None
 
     @classmethod
     def setUpClass(cls):
-        cls.kwin = KWin().__enter__()
-        cls.env = cls.kwin.env
+        cls.desktop = cls.desktop_class().__enter__()
+        cls.env = cls.desktop.env
 
     @classmethod
     def tearDownClass(cls):
-        cls.kwin.__exit__(None, None, None)
+        cls.desktop.__exit__(None, None, None)
 
     def assert_saver_shown(self):
-        self.assertEqual(wait_for_fitted_picture(self.kwin.screenshot, (1024, 768)), [])
+        self.assertEqual(wait_for_fitted_picture(self.desktop.screenshot, (1024, 768)), [])
 
     def picture(self):
-        return self.kwin.screenshot().pixel_bytes
+        return self.desktop.screenshot().pixel_bytes
 
     def key(self):
-        self.kwin.key()
+        self.desktop.key()
 
     def nudge(self):
-        self.kwin.nudge()
+        self.desktop.nudge()
+
+
+class KWinRow(BusDesktopRow, unittest.TestCase):
+    source = "ext-idle-notify (Wayland)"
+    desktop_class = KWin
 
     def awake(self):
         return InhibitorWindow(self)
 
 
-class MutterRow(IdleRow, unittest.TestCase):
+class MutterRow(BusDesktopRow, unittest.TestCase):
     source = "Mutter's IdleMonitor (GNOME, session bus)"
+    desktop_class = Mutter
 
-    @classmethod
-    def setUpClass(cls):
-        cls.mutter = Mutter().__enter__()
-        cls.env = cls.mutter.env
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.mutter.__exit__(None, None, None)
-
-    def assert_saver_shown(self):
-        self.assertEqual(wait_for_fitted_picture(self.mutter.screenshot, (1024, 768)), [])
-
-    def picture(self):
-        return self.mutter.screenshot().pixel_bytes
-
-    def key(self):
-        self.mutter.key()
-
-    def nudge(self):
-        self.mutter.nudge()
-
+    @contextlib.contextmanager
     def awake(self):
-        row = self
-
-        class Inhibited:
-            def __enter__(self):
-                row.mutter.inhibit_idle(True)
-
-            def __exit__(self, *exc):
-                row.mutter.inhibit_idle(False)
-        return Inhibited()
+        self.desktop.inhibit_idle(True)
+        try:
+            yield
+        finally:
+            self.desktop.inhibit_idle(False)
 
     def test_the_session_bus_going_away_ends_it_with_one_line_and_status_1(self):
         with Mutter() as own:
