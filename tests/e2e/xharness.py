@@ -92,6 +92,11 @@ def stop_process(process, grace=10):
             process.wait()
 
 
+# What reading a process's /proc files raises once it has ended: no file, or
+# (when it ended between the open and the read) no such process.
+_GONE = (FileNotFoundError, ProcessLookupError)
+
+
 def descendants(pid):
     """Every process below `pid` now (children, theirs, ...), from /proc."""
     found, todo = [], [pid]
@@ -99,13 +104,13 @@ def descendants(pid):
         parent = todo.pop()
         try:
             tasks = os.listdir("/proc/%d/task" % parent)
-        except FileNotFoundError:
+        except _GONE:
             continue
         for task in tasks:
             try:
                 with open("/proc/%d/task/%s/children" % (parent, task)) as f:
                     children = [int(c) for c in f.read().split()]
-            except FileNotFoundError:
+            except _GONE:
                 continue
             found.extend(children)
             todo.extend(children)
@@ -117,7 +122,7 @@ def alive(pid):
     try:
         with open("/proc/%d/stat" % pid) as f:
             return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except FileNotFoundError:
+    except _GONE:
         return False
 
 
