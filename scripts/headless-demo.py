@@ -5,19 +5,19 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
 
+import harness  # noqa: E402
 import xharness  # noqa: E402
 
-xharness.ZORVANE = os.path.abspath(sys.argv[1])
+harness.ZORVANE = os.path.abspath(sys.argv[1])
 picture = os.path.abspath(sys.argv[2])
 
 with xharness.XServer() as server:
     server.xdotool("mousemove", "0", "0")
-    with xharness.Saver(server) as saver:
+    with harness.Saver(server) as saver:
         saver.wait_armed()
         time.sleep(5)  # let it animate for a while, as a person would watch it
         server.screenshot().write_png(picture)
-        saver.press_until_ended("space", 10, interval=0.2)
-        status = saver.wait_exit()
+        status = saver.press_until_ended("space")
     mode = server.mode()
 
 ok = status == 0 and mode == (1024, 768)

@@ -15,7 +15,7 @@ import dbus
 
 from sessionbus import BusDesktop
 from wlharness import PpmShot
-from xharness import wait_until
+from harness import wait_until
 
 FAKE_INPUT = os.environ.get("FAKE_INPUT", "fake-input")
 SIZE = (1024, 768)

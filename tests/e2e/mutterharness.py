@@ -4,19 +4,20 @@ that has no Wayland idle protocol, only its IdleMonitor on the bus.
 Input comes through mutter's RemoteDesktop interface (one session, held on one
 bus connection for as long as the harness lives); screenshots through its
 ScreenCast interface, a PipeWire stream of the monitor (PipeWire and
-WirePlumber run in the compositor's runtime folder) read one frame at a time
-by GStreamer; GNOME's session manager's idle inhibition comes from a stand-in
+WirePlumber run in the compositor's runtime folder) read by one GStreamer
+pipeline for the whole run; GNOME's session manager's idle inhibition comes from a stand-in
 that owns org.gnome.SessionManager on the same bus and says which actions are
 inhibited, as gnome-session does."""
 import os
 import subprocess
+import threading
 
 import dbus
 import dbus.service
 
 from sessionbus import BusDesktop
 from wlharness import PpmShot
-from xharness import stop_process, wait_until
+from harness import PATIENCE, stop_process, wait_until
 
 INHIBIT_IDLE = 8  # gnome-session's flag for "do not go idle"
 SIZE = (1024, 768)
@@ -52,6 +53,65 @@ class _SessionManager(dbus.service.Object):
         self.PropertiesChanged(self.INTERFACE, {"InhibitedActions": dbus.UInt32(actions)}, [])
 
 
+class _CastReader:
+    """One GStreamer pipeline for the whole run, reading the screen cast's
+    frames as they come into memory: a screenshot is a copy of the newest, in
+    well under a second however loaded the machine (a pipeline started for
+    each picture took up to 30 s there). Mutter sends a frame whenever the
+    screen changes, so the newest frame is what the screen shows."""
+
+    FRAME = SIZE[0] * SIZE[1] * 4  # BGRx, as mutter sends it: nothing to convert
+
+    def __init__(self, node, env):
+        self._process = subprocess.Popen(
+            ["gst-launch-1.0", "-q", "pipewiresrc", "path=%d" % node, "!",
+             "video/x-raw,format=BGRx,width=%d,height=%d" % SIZE, "!", "fdsink", "fd=1"],
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL)
+        self._newest = None
+        self._count = 0
+        self._changed = threading.Condition()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        pipe = self._process.stdout
+        while True:
+            frame = pipe.read(self.FRAME)
+            if len(frame) < self.FRAME:
+                break
+            with self._changed:
+                self._newest, self._count = frame, self._count + 1
+                self._changed.notify_all()
+        with self._changed:
+            self._changed.notify_all()
+
+    def frame(self):
+        """The newest frame as a PpmShot: one that came after this call if one
+        comes within a moment (the screen is changing), else the newest."""
+        with self._changed:
+            seen = self._count
+            self._changed.wait_for(lambda: self._count > seen or not self._reader.is_alive(),
+                                   0.2 * PATIENCE)
+            if self._newest is None:
+                self._changed.wait_for(lambda: self._newest is not None
+                                       or not self._reader.is_alive(), 10 * PATIENCE)
+            frame = self._newest
+        if frame is None:
+            raise AssertionError("the screen cast gave no frame (status %s)"
+                                 % self._process.poll())
+        rgb = bytearray(SIZE[0] * SIZE[1] * 3)
+        rgb[0::3] = frame[2::4]
+        rgb[1::3] = frame[1::4]
+        rgb[2::3] = frame[0::4]
+        return PpmShot(b"P6\n%d %d\n255\n" % SIZE + bytes(rgb))
+
+    def close(self):
+        stop_process(self._process)
+        self._reader.join(10)
+        self._process.stdout.close()
+
+
 class Mutter(BusDesktop):
     name = "mutter"
     socket = "mutter-0"
@@ -59,6 +119,7 @@ class Mutter(BusDesktop):
     def __init__(self):
         super().__init__()
         self.helpers = []  # PipeWire and WirePlumber
+        self._cast = None
 
     def start(self):
         self.start_bus()
@@ -99,19 +160,17 @@ class Mutter(BusDesktop):
             session.RecordMonitor("", dbus.Dictionary({}, signature="sv"))
             session.Start()
         self.session_bus.in_loop(record)
-        self._node = wait_until(lambda: nodes and nodes[0], 10, "the screen cast's stream")
+        node = wait_until(lambda: nodes and nodes[0], 10, "the screen cast's stream")
+        self._cast = _CastReader(node, self.env)
 
     def screenshot(self):
-        """The monitor's pixels, as the screen cast's next frame shows them."""
-        path = os.path.join(self.dir, "shot.rgb")
-        subprocess.run(["gst-launch-1.0", "-q", "pipewiresrc", "path=%d" % self._node,
-                        "num-buffers=1", "!", "videoconvert", "!", "video/x-raw,format=RGB", "!",
-                        "filesink", "location=" + path], env=self.env, check=True,
-                       capture_output=True, timeout=30)
-        with open(path, "rb") as f:
-            return PpmShot(b"P6\n%d %d\n255\n" % SIZE + f.read())
+        """The monitor's pixels as the screen cast shows them now."""
+        return self._cast.frame()
 
     def stop(self):
+        if self._cast is not None:
+            self._cast.close()
+            self._cast = None
         self.kill()  # before its PipeWire
         for helper in self.helpers:
             stop_process(helper)
@@ -124,6 +183,12 @@ class Mutter(BusDesktop):
 
     def nudge(self):
         self._input.NotifyPointerMotionRelative(1.0, 0.0)
+
+    def idle_seconds(self):
+        """How long mutter has seen no input."""
+        monitor = self.bus.get_object("org.gnome.Mutter.IdleMonitor",
+                                      "/org/gnome/Mutter/IdleMonitor/Core")
+        return monitor.GetIdletime(dbus_interface="org.gnome.Mutter.IdleMonitor") / 1000.0
 
     def inhibit_idle(self, on):
         """As gnome-session does for a video player's inhibitor: idleness off.

@@ -13,7 +13,7 @@ import dbus
 from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
 
-from xharness import stop_process, wait_until
+from harness import stop_process, wait_until
 
 # A session bus that starts no services of its own (the saver's SDL would
 # otherwise wake desktop portals on it).

@@ -8,7 +8,8 @@ import tempfile
 import unittest
 
 import test_screens
-from xharness import OtherClient, Saver, ServerTestCase, start_openbox, stop_process, wait_until
+from harness import Saver, stop_process, wait_until
+from xharness import OtherClient, ServerTestCase, start_openbox
 
 
 class WithOpenbox:
@@ -54,13 +55,14 @@ class DesktopTest(WithOpenbox, ServerTestCase):
             dialog, _ = self.start("xmessage", "-buttons", "Yes:7,No:3", "-default", "Yes",
                                    "Delete all files?", name="xmessage")
             # Openbox gives the new window the focus; the saver takes it back.
-            # (Where it does not, the key below tells.)
+            # (Where it does not, the keys below tell.)
             try:
                 wait_until(lambda: self.focus() == ours, 2, "the focus back on the saver")
             except AssertionError:
                 pass
-            self.x.xdotool("key", "Return")
-            self.assertEqual(saver.wait_exit(), 0)
+            # A key met while the grabs are taken back may go nowhere: the
+            # user presses again. None may reach the dialog.
+            self.assertEqual(saver.press_until_ended("Return"), 0)
             self.assertIsNone(dialog.poll(), "the dialog answered the key")
         self.assertEqual(self.x.mode(), (1024, 768))
 
@@ -74,8 +76,10 @@ class DesktopTest(WithOpenbox, ServerTestCase):
             saver.wait_frames(3)
             self.assertTrue(saver.running())
             self.x.xdotool("windowfocus", window)
-            self.x.xdotool("type", "--delay", "0", "yes")
-            self.assertEqual(saver.wait_exit(), 0)
+            # Typed again while the saver runs: the grabs are being taken back
+            # and may swallow a word; none of its letters may reach the window.
+            self.assertEqual(saver.end_with(
+                lambda: self.x.xdotool("type", "--delay", "0", "yes"), "typing"), 0)
         stop_process(typist)
         self.output.seek(0)
         # The first key ends the saver and goes nowhere else; on a loaded
@@ -112,8 +116,7 @@ class DesktopTest(WithOpenbox, ServerTestCase):
                 saver.wait_armed()
                 self.assertIn("another program holds the keyboard or the pointer",
                               saver.stderr())
-                self.x.xdotool("mousemove_relative", "10", "0")
-                self.assertEqual(saver.wait_exit(), 0)
+                self.assertEqual(saver.move_until_ended(10, 0), 0)
         finally:
             holder.release_keyboard()
         self.assertEqual(self.x.mode(), (1024, 768))

@@ -5,8 +5,14 @@ import subprocess
 import unittest
 
 
-from xharness import (CAPTION, ZORVANE, Saver, ServerTestCase, XServer, alive, descendants,
-                      message_box, wait_until)
+from harness import CAPTION, Saver, ZORVANE, alive, descendants, keep_doing, wait_until
+from xharness import ServerTestCase, XServer, message_box
+
+
+def close_box(x, box):
+    """Return on the error box until it has gone: it takes keys a moment after it shows."""
+    keep_doing(lambda: x.xdotool("key", "--window", box, "Return"),
+               lambda: message_box(x) is None, 5, "the box to close")
 
 
 class BadPreviewHandleTest(ServerTestCase):
@@ -18,8 +24,9 @@ class BadPreviewHandleTest(ServerTestCase):
                 self.assertIn(text, saver.stderr())
                 self.assertTrue(saver.running(), "the box holds the program until it is closed")
                 self.assertEqual(self.x.mode(), (1024, 768))
-                self.x.xdotool("key", "--window", box, "Return")
-                self.assertEqual(saver.wait_exit(), 1)
+                # A box takes keys a moment after it shows.
+                self.assertEqual(saver.end_with(lambda: self.x.xdotool(
+                    "key", "--window", box, "Return"), "Return on the box"), 1)
                 self.assertEqual(self.x.mode(), (1024, 768))
 
     def test_an_ending_signal_closes_the_box_and_ends_it(self):
@@ -49,14 +56,12 @@ class NoSuchModeTest(ServerTestCase):
             icon = self.x.run("xprop", "-id", windows[0][0], "_NET_WM_ICON").stdout.decode()
             self.assertIn("Icon (32 x 32)", icon)
             self.x.xdotool("mousemove", "512", "384")  # over the saver's window, for the keys
-            self.x.xdotool("key", "--window", box, "Return")
-            wait_until(lambda: message_box(self.x) is None, 5, "the box to close")
+            close_box(self.x, box)
             self.assertTrue(saver.running())
             self.assertEqual(self.x.mode(), (1024, 768))
 
             # Frames run without a picture; once ten have passed a key ends it.
-            saver.press_until_ended("space", 10, interval=0.1)
-            self.assertEqual(saver.wait_exit(), 0)
+            self.assertEqual(saver.press_until_ended("space", interval=0.1), 0)
             self.assertEqual(self.x.mode(), (1024, 768))
 
     def test_sigterm_closes_the_box_and_ends_it(self):
@@ -72,8 +77,7 @@ class NoSuchModeTest(ServerTestCase):
         self.x.xdotool("mousemove", "512", "384")
         with Saver(self.x) as saver:
             box = wait_until(lambda: message_box(self.x), 10, "the error box")
-            self.x.xdotool("key", "--window", box, "Return")
-            wait_until(lambda: message_box(self.x) is None, 5, "the box to close")
+            close_box(self.x, box)
             self.x.xdotool("mousedown", "1")  # over the saver's window, which is not full screen
             corners = iter(((5, 5), (1015, 760)) * 1000)
 

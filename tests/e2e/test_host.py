@@ -4,7 +4,8 @@ import subprocess
 import unittest
 
 from picture import wait_for_fitted_picture
-from xharness import HOST_WINDOW, Saver, ServerTestCase, stop_process
+from harness import Saver, stop_process
+from xharness import HOST_WINDOW, ServerTestCase
 
 
 class HostWindowTest(ServerTestCase):

@@ -18,7 +18,8 @@ from kwinharness import KWin
 from mutterharness import Mutter
 from picture import wait_for_fitted_picture
 from wlharness import Sway, suppress_wayland_leaks
-from xharness import PATIENCE, XServer, alive, stop_process, wait_until
+from harness import PATIENCE, alive, stop_process, wait_until
+from xharness import OtherClient, XServer
 
 suppress_wayland_leaks()  # the saver runs natively on three of the rows
 ZORVANE = os.environ.get("ZORVANE", "zorvane")
@@ -30,17 +31,30 @@ GRID = (40, 40, 40)
 SHOWN = IDLE + 10
 
 
+def stop_pid(pid):
+    """Ends a process that is not our child (a saver the launcher started)."""
+    try:
+        os.kill(pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    wait_until(lambda: not alive(pid), 10, "process %d to end" % pid)
+
+
 class Launcher:
     """A zorvane-idle telling on stderr (--verbose) what it sees and does."""
 
-    def __init__(self, env, timeout=IDLE, command=None):
+    def __init__(self, env, timeout=IDLE, command=None, wait=True):
         self.log_file = tempfile.NamedTemporaryFile(prefix="zorvane-idle-", suffix=".log")
         self.process = subprocess.Popen(
             [ZORVANE_IDLE, "--timeout", str(timeout), "--verbose", "--",
              *(command or [ZORVANE])], env=env, stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL, stderr=self.log_file)
-        wait_until(lambda: "watching" in self.log() or self.process.poll() is not None, 10,
-                   "zorvane-idle to start watching")
+        if wait:
+            wait_until(self.watching, 10, "zorvane-idle to start watching")
+
+    def watching(self):
+        """True once it watches (or has ended)."""
+        return "watching" in self.log() or self.process.poll() is not None
 
     def log(self):
         with open(self.log_file.name) as f:
@@ -93,6 +107,19 @@ class IdleRow:
         self.assertIn("watching " + self.source, launcher.log())
         return launcher
 
+    def idle_seconds(self):
+        """How long the desktop has seen no input, where it tells; else None."""
+        return None
+
+    def wait_idle(self, seconds):
+        """Until the desktop has seen no input for `seconds`: by its own count
+        where it tells, else by the clock."""
+        if self.idle_seconds() is None:
+            time.sleep(seconds)
+        else:
+            wait_until(lambda: self.idle_seconds() >= seconds, seconds + 10,
+                       "the desktop idle for %g s" % seconds)
+
     def wait_armed(self):
         """Past the saver's tenth frame, when a key ends it: the picture has
         changed twelve times (each change at least one frame)."""
@@ -140,24 +167,41 @@ class IdleRow:
         self.end_saver(launcher, second, 2)
 
     def test_input_before_the_timeout_keeps_it_off(self):
-        launcher = self.launcher(timeout=IDLE + 1)
-        # Nudged for two timeouts, each nudge well within one; where the
-        # machine stalled longer than that between two, the stretch proves
-        # nothing and is tried again.
+        timeout = IDLE + 1
         for _ in range(3):
-            longest, last, begun = 0.0, time.monotonic(), time.monotonic()
-            while time.monotonic() - begun < 2 * (IDLE + 1):
-                self.nudge()
-                now = time.monotonic()
-                longest, last = max(longest, now - last), now
-                time.sleep(0.2)
-            if longest < (IDLE + 1) / 2:
+            launcher = Launcher(self.env, timeout=timeout, wait=False)
+            if self.keep_active(launcher, 2 * timeout, timeout / 2):
                 break
+            # The machine stalled: the stretch proves nothing. Again, afresh.
+            launcher.stop()
+            for pid in launcher.started():
+                stop_pid(pid)
         else:
             self.skipTest("the machine stalled for longer than the timeout between nudges")
+        self.addCleanup(launcher.stop)
+        self.assertIn("watching " + self.source, launcher.log())
         self.assertEqual(launcher.started(), [], "a saver started while the user was active")
         # Left alone, it does start: the launcher was watching all along.
         self.end_saver(launcher, launcher.wait_started(1), 1)
+
+    def keep_active(self, launcher, seconds, gap):
+        """Nudges every 0.2 s from before the launcher watches (idleness
+        counts from the last input, not from when a watch begins) until it
+        has watched for `seconds`. False when two nudges lay `gap` s or more
+        apart, as this test saw them or, where the desktop tells, as the
+        desktop counted them."""
+        steady, last, begun = True, time.monotonic(), None
+        while begun is None or time.monotonic() - begun < seconds:
+            self.nudge()
+            now = time.monotonic()
+            idle = self.idle_seconds()
+            if now - last >= gap or (idle is not None and idle >= gap):
+                steady = False
+            last = now
+            if begun is None and launcher.watching():
+                begun = now
+            time.sleep(0.2)
+        return steady
 
     def test_what_keeps_the_desktop_awake_keeps_it_off(self):
         # Kept awake before the launcher starts, and nudged: on mutter and X,
@@ -167,7 +211,7 @@ class IdleRow:
         with self.awake():
             self.nudge()
             launcher = self.launcher()
-            time.sleep(IDLE + 3)
+            self.wait_idle(IDLE + 3)
             self.assertEqual(launcher.started(), [], "a saver started on a desktop kept awake")
         self.nudge()  # idle counts from the last input, as for any user
         self.end_saver(launcher, launcher.wait_started(1), 1)
@@ -183,11 +227,16 @@ class X11Row(IdleRow, unittest.TestCase):
         cls.env = {k: v for k, v in cls.x.env.items()
                    if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
         cls.env["XDG_RUNTIME_DIR"] = cls.runtime
+        cls.watcher = OtherClient(cls.x.display)
 
     @classmethod
     def tearDownClass(cls):
+        cls.watcher.close()
         cls.x.__exit__(None, None, None)
         shutil.rmtree(cls.runtime, ignore_errors=True)
+
+    def idle_seconds(self):
+        return self.watcher.idle_seconds()
 
     def setUp(self):
         # The server's own saver on, as a desktop has it; our launcher sets its time.
@@ -244,7 +293,7 @@ class X11Row(IdleRow, unittest.TestCase):
         self.assertIn("the saver ended on signal 9", launcher.log())
         # Its watchdog puts the mode back; the user is still idle: no new saver.
         wait_until(lambda: self.x.mode() == (1024, 768), 10 * PATIENCE, "the desktop mode")
-        time.sleep(IDLE + 1)
+        self.wait_idle(IDLE + 1)
         self.assertEqual(launcher.started(), [first])
         self.nudge()
         self.end_saver(launcher, launcher.wait_started(2), 2)
@@ -348,6 +397,9 @@ class BusDesktopRow(IdleRow):
 
     def nudge(self):
         self.desktop.nudge()
+
+    def idle_seconds(self):
+        return getattr(self.desktop, "idle_seconds", lambda: None)()
 
 
 class KWinRow(BusDesktopRow, unittest.TestCase):

@@ -1,7 +1,8 @@
 """Ending on user input, with real XTest events on a real X server."""
 import unittest
 
-from xharness import Saver, ServerTestCase
+from harness import Saver
+from xharness import ServerTestCase
 
 # Keys that make a character end the saver once it is armed.
 ENDING_KEYS = ["a", "shift+z", "5", "comma", "space", "Return", "KP_Enter", "Escape",
@@ -57,8 +58,8 @@ class InputTest(ServerTestCase):
         with self.armed_saver() as saver:
             self.x.xdotool("mousemove_relative", "3", "1")
             self.assert_still_running(saver)
-            self.x.xdotool("mousemove_relative", "3", "2")
-            self.assert_ended(saver)
+            self.assertEqual(saver.move_until_ended(3, 2), 0)
+            self.assertEqual(self.x.mode(), (1024, 768))
 
     def test_a_real_mouse_wakes_it_and_a_creeping_one_does_not(self):
         # A real mouse reports every step: 4 px every 2 ms is 200 px in a tenth
@@ -87,8 +88,8 @@ class InputTest(ServerTestCase):
                     self.assert_still_running(saver)
                     self.x.xdotool("mousemove_relative", "--", "-4", "0")
                     self.assert_still_running(saver)
-                    self.x.xdotool("mousemove_relative", "5", "0")
-                    self.assert_ended(saver)
+                    self.assertEqual(saver.move_until_ended(5, 0), 0)
+                    self.assertEqual(self.x.mode(), (1024, 768))
 
     def test_a_click_without_movement_leaves_it_running(self):
         with self.armed_saver() as saver:

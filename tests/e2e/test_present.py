@@ -1,9 +1,9 @@
 """How frames reach the screen: paced by the X server's vertical blank, counted from outside."""
 import subprocess
-import time
 import unittest
 
-from xharness import Saver, ServerTestCase, stop_process, wait_until
+from harness import Saver, stop_process, wait_until
+from xharness import ServerTestCase
 
 
 class PacedTest(ServerTestCase):
@@ -29,8 +29,10 @@ class PacedTest(ServerTestCase):
                 self.x.xdotool("windowfocus", other_window)
                 focus = lambda: self.x.run("xdotool", "getwindowfocus").stdout.decode().strip()
                 wait_until(lambda: focus() == str(int(window, 16)), 2, "the focus back")
-                time.sleep(0.5)  # SDL passes a focus change on after about 200 ms
-                self.assertGreater(self.x.frame_rate(window, 1), 40)
+                # SDL passes a focus change on a moment later; then the frames
+                # go on at the blank's pace.
+                wait_until(lambda: self.x.frame_rate(window, 1) > 40, 5,
+                           "frames at the blank's pace again")
                 self.assertEqual(self.x.mode(), (800, 600), "the saver keeps the screen")
                 self.assertTrue(saver.running())
             finally:

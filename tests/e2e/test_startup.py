@@ -6,7 +6,8 @@ import sys
 import tempfile
 import unittest
 
-from xharness import ZORVANE, Saver, ServerTestCase, wait_until
+from harness import Saver, ZORVANE, wait_until
+from xharness import ServerTestCase
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 

@@ -8,7 +8,7 @@ import unittest
 
 from picture import wait_for_fitted_picture
 from wlharness import PpmShot, Sway, suppress_wayland_leaks
-from xharness import CAPTION, Saver, alive, descendants, wait_until
+from harness import CAPTION, Saver, alive, descendants, wait_until
 
 LOST = {"x11": "zorvane: lost the connection to the X server\n",
         "wayland": "zorvane: lost the connection to the Wayland compositor\n"}
@@ -44,6 +44,20 @@ class WaylandDesktop:
         self.assertEqual(wait_for_fitted_picture(self.shoot(saver), self.sway.output_size()), [])
         saver.wait_frames(12)
 
+    def key_until_ended(self, saver, sway=None):
+        """A key until the saver ends, its status. Each comes from a keyboard
+        of its own (wtype), which the saver may not have bound yet; not more
+        often than every two seconds: SDL 2.26 can crash on a quick run of
+        keymap changes."""
+        return saver.end_with(lambda: (sway or self.sway).type("a"), "a key", timeout=20,
+                              every=2)
+
+    def move_until_ended(self, saver, dx, dy, sway=None):
+        """The same move until the saver ends, its status: the first in a
+        surface may only tell it where the pointer is."""
+        return saver.end_with(lambda: (sway or self.sway).pointer.move(dx, dy),
+                              "a move by (%d, %d)" % (dx, dy))
+
     def assert_left_nothing(self, helpers):
         wait_until(lambda: not [pid for pid in helpers if alive(pid)], 5,
                    "the saver's helper processes to end")
@@ -77,8 +91,7 @@ class WaylandDesktop:
             # can only let this pass, never fail it.
             time.sleep(0.3)
             self.assertTrue(saver.running(), "Shift alone ended the saver")
-            self.sway.type("a")
-            self.assertEqual(saver.wait_exit(), 0)
+            self.assertEqual(self.key_until_ended(saver), 0)
             self.assert_left_nothing(helpers)
 
     def test_a_five_pixel_move_ends_it_and_a_four_pixel_one_does_not(self):
@@ -87,8 +100,7 @@ class WaylandDesktop:
             self.sway.pointer.move(4, 0)
             saver.wait_frames(3)
             self.assertTrue(saver.running(), "a 4-pixel move ended the saver")
-            self.sway.pointer.move(0, 5)
-            self.assertEqual(saver.wait_exit(), 0)
+            self.assertEqual(self.move_until_ended(saver, 0, 5), 0)
 
     def test_a_second_saver_says_so_and_leaves_the_first(self):
         with self.saver() as first:
@@ -161,8 +173,7 @@ class WaylandDesktop:
                     own.pointer.move(3, 0)
                     saver.wait_frames(3)
                     self.assertTrue(saver.running(), "a 3-pixel move on the other output")
-                    own.pointer.move(6, 0)
-                    self.assertEqual(saver.wait_exit(), 0)
+                    self.assertEqual(self.move_until_ended(saver, 6, 0, own), 0)
             wait_until(lambda: all(colours(o) != {(0, 0, 0)} for o in outputs), 5,
                        "the desktop back on both")
 
@@ -192,13 +203,12 @@ class WaylandDesktop:
                 self.assertFalse(own.screenshot("HEADLESS-2").shows(white),
                                  "the cursor over the new output")
                 self.assertTrue(saver.running())
-                own.type("a")
-                self.assertEqual(saver.wait_exit(), 0)
+                self.assertEqual(self.key_until_ended(saver, own), 0)
 
     def test_it_runs_in_200_mb_of_address_space_without_opengl(self):
         # It draws into shared memory: nothing of OpenGL is loaded, on either
         # path, and a limit that rules out Mesa still lets it run.
-        from xharness import ZORVANE
+        from harness import ZORVANE
         limited = ("sh", "-c", 'ulimit -v 204800 && exec "$0"', ZORVANE)
         if SANITIZED:  # AddressSanitizer alone reserves terabytes of address space
             limited = (ZORVANE,)
@@ -208,8 +218,7 @@ class WaylandDesktop:
                 mapped = f.read()
             for library in ("libEGL", "libGL", "_dri.so", "libLLVM"):
                 self.assertNotIn(library, mapped)
-            self.sway.type("a")
-            self.assertEqual(saver.wait_exit(), 0)
+            self.assertEqual(self.key_until_ended(saver), 0)
             self.assertEqual(saver.stderr(), "")
 
     def test_the_compositor_going_away_ends_it_with_one_line(self):

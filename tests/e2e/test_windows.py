@@ -7,7 +7,8 @@ import subprocess
 import time
 import unittest
 
-from xharness import ARMING_CHANGES, CAPTION, Saver, ServerTestCase, message_box, wait_until
+from harness import ARMING_CHANGES, CAPTION, Saver, keep_doing, wait_until
+from xharness import ServerTestCase, message_box
 
 SCR = os.environ.get("ZORVANE_SCR", "zorvane.scr")
 GRID = (40, 40, 40)
@@ -111,8 +112,7 @@ class WindowsSaverTest(WineTestCase):
             self.x.xdotool("mousemove_relative", "3", "1")
             saver.wait_frames(5)
             self.assertTrue(saver.running())
-            self.x.xdotool("mousemove_relative", "3", "2")
-            self.assertEqual(saver.wait_exit(), 0)
+            self.assertEqual(saver.move_until_ended(3, 2), 0)
             self.assertEqual(self.x.mode(), (1024, 768))
 
     def test_a_preview_request_ends_at_once_leaving_the_mode(self):
@@ -131,8 +131,7 @@ class WindowsSaverTest(WineTestCase):
             # Real key presses and releases (XTest) until the box, which takes
             # the focus once Wine has shown it, is closed by one: Wine keeps a
             # key whose release it never saw (a synthetic event) down for good.
-            saver.press_until_ended("Return", 10, interval=0.3)
-            self.assertEqual(saver.wait_exit(), 1)
+            self.assertEqual(saver.press_until_ended("Return", interval=0.3), 1)
             self.assertEqual(self.x.mode(), (1024, 768))
 
     def test_forced_endings_of_the_saver_put_the_mode_back(self):
@@ -163,8 +162,8 @@ class WindowsSaverTest(WineTestCase):
             first.wait_frames(3)
             self.assertTrue(first.running())
             self.assertEqual(self.x.mode(), (800, 600))
-            self.x.xdotool("key", "a")
-            self.assertEqual(first.wait_exit(), 0)
+            # The second one's window may have had the keyboard for a moment.
+            self.assertEqual(first.press_until_ended("a"), 0)
 
     def test_says_once_that_a_timer_paces_the_frames(self):
         with self.armed("/s") as saver:
@@ -227,8 +226,7 @@ class WindowsSaverOnTwoMonitorsTest(WineTestCase):
             self.x.xdotool("mousemove_relative", "3", "1")
             saver.wait_frames(3)
             self.assertTrue(saver.running(), "a move of 4 px or less over the cover counts not")
-            self.x.xdotool("mousemove_relative", "20", "0")
-            self.assertEqual(saver.wait_exit(), 0)
+            self.assertEqual(saver.move_until_ended(20, 0), 0)
         wait_until(lambda: self.x.monitors() == [(1024, 768, 0, 0), (1024, 768, 1024, 0)], 5,
                    "both monitors back as they were")
 
@@ -239,8 +237,7 @@ class WindowsSaverOnTwoMonitorsTest(WineTestCase):
             saver.wait_frames(3)
             self.x.xdotool("click", "1")  # the cover takes no focus
             saver.wait_frames(3)
-            self.x.xdotool("key", "a")
-            self.assertEqual(saver.wait_exit(), 0)
+            self.assertEqual(saver.press_until_ended("a"), 0)
 
 
 class WindowsSaverWithout800x600Test(WineTestCase):
@@ -262,20 +259,18 @@ class WindowsSaverWithout800x600Test(WineTestCase):
                 self.assertEqual(self.x.mode(), (1024, 768))
                 # Real presses (XTest) until the box, which takes the focus
                 # once shown, is closed by one.
-                wait_until(lambda: message_box(self.x) is None or self.x.xdotool("key", "Return"),
-                           10, "the box to close", interval=0.3)
+                keep_doing(lambda: self.x.xdotool("key", "Return"),
+                           lambda: message_box(self.x) is None, 10, "the box to close", every=0.3)
                 self.assertTrue(saver.running(), "the program goes on after the box")
                 window = next(w[0] for w in self.x.windows_named(CAPTION) if w[1] == 800)
                 wait_until(lambda: "IsViewable" in self.x.run("xwininfo", "-id", window)
                            .stdout.decode(), 5, "the saver's window shown again")
-                saver.press_until_ended("space", 10, interval=0.2)
-                self.assertEqual(saver.wait_exit(), 0)
+                self.assertEqual(saver.press_until_ended("space", interval=0.2), 0)
                 self.assertEqual(self.x.mode(), (1024, 768))
             if round_ == "first":
                 with self.scr("/p", "abc") as preview:
                     wait_until(lambda: message_box(self.x), WINE_START, "the preview's box")
-                    preview.press_until_ended("Return", 10, interval=0.3)
-                    self.assertEqual(preview.wait_exit(), 1)
+                    self.assertEqual(preview.press_until_ended("Return", interval=0.3), 1)
 
 
 if __name__ == "__main__":

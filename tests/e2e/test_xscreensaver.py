@@ -4,12 +4,11 @@ import shutil
 import stat
 import subprocess
 import tempfile
-import time
 import unittest
 
 from picture import wait_for_fitted_picture
-from xharness import ZORVANE, ServerTestCase, stop_process, wait_until
-
+from harness import ZORVANE, stop_process, wait_until
+from xharness import ServerTestCase
 
 
 @unittest.skipUnless(shutil.which("xscreensaver"), "XScreenSaver is not installed")
@@ -60,7 +59,6 @@ class XScreenSaverTest(ServerTestCase):
         self.assertEqual(self.command("-deactivate").returncode, 0)
         # Under the sanitizers the leak check at exit takes its time on a loaded machine.
         wait_until(lambda: not self.savers(), 20, "the saver to end")
-        time.sleep(0.2)
         with open(os.path.join(self.home, "xscreensaver.log")) as f:
             log = f.read()
         self.assertNotIn("X Error", log)

@@ -15,7 +15,7 @@ import shutil
 import subprocess
 import tempfile
 
-from xharness import stop_process, wait_until
+from harness import stop_process, wait_until
 
 VIRTUAL_POINTER = os.environ.get("VIRTUAL_POINTER", "virtual-pointer")
 NOBODY = 65534

@@ -6,25 +6,22 @@ lives in memory, with a 1024x768 desktop and, unless told otherwise, an
 through XTest (xdotool), pixels through xwd, modes through xrandr. Every
 process is started here and stopped by its own process id.
 
-Every wait is for a condition, with a deadline.
+The waiting, the process helpers and the saver itself are in harness.py.
 """
 import ctypes
-import hashlib
 import os
 import re
-import signal
 import struct
 import subprocess
 import tempfile
 import time
 import unittest
 
-ZORVANE = os.environ.get("ZORVANE", "zorvane")
+from harness import CAPTION, stop_process, wait_until
+
 FRAME_COUNTER = os.environ.get("FRAME_COUNTER", "frame-counter")
 HOST_WINDOW = os.environ.get("HOST_WINDOW", "host-window")
 CURSOR_SHOWN = os.environ.get("CURSOR_SHOWN", "cursor-shown")
-CAPTION = "Zorvane Screensaver"
-ARMING_CHANGES = 14  # see Saver.wait_armed
 
 # A 1024x768 desktop; the 800x600 mode is offered only when asked for.
 _XORG_CONF = """\
@@ -59,73 +56,6 @@ EndSection
 """
 
 
-# Every wait here is a deadline, never a pause: it ends the moment its
-# condition holds, so a generous one costs a passing test nothing. The suite
-# runs on shared machines that may be loaded, and under the sanitizers, which
-# make a saver's start and end several times slower: every deadline stretches
-# by this much.
-PATIENCE = 6.0 if os.environ.get("ASAN_OPTIONS") else 3.0
-
-
-def wait_until(condition, timeout, what, interval=0.02):
-    """Polls `condition` until it returns something true; fails after `timeout`
-    s, stretched by PATIENCE."""
-    timeout *= PATIENCE
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out after %.1f s waiting for %s" % (timeout, what))
-        time.sleep(interval)
-
-
-def stop_process(process, grace=10):
-    """Asks a process to end (SIGTERM) and waits; SIGKILL if it does not go."""
-    if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(grace)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-
-
-# What reading a process's /proc files raises once it has ended: no file, or
-# (when it ended between the open and the read) no such process.
-_GONE = (FileNotFoundError, ProcessLookupError)
-
-
-def descendants(pid):
-    """Every process below `pid` now (children, theirs, ...), from /proc."""
-    found, todo = [], [pid]
-    while todo:
-        parent = todo.pop()
-        try:
-            tasks = os.listdir("/proc/%d/task" % parent)
-        except _GONE:
-            continue
-        for task in tasks:
-            try:
-                with open("/proc/%d/task/%s/children" % (parent, task)) as f:
-                    children = [int(c) for c in f.read().split()]
-            except _GONE:
-                continue
-            found.extend(children)
-            todo.extend(children)
-    return found
-
-
-def alive(pid):
-    """True while `pid` runs (a zombie has ended)."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except _GONE:
-        return False
-
-
 class _WindowAttributes(ctypes.Structure):  # XSetWindowAttributes, in Xlib's order
     _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
                 ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
@@ -135,6 +65,12 @@ class _WindowAttributes(ctypes.Structure):  # XSetWindowAttributes, in Xlib's or
                 ("event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
                 ("override_redirect", ctypes.c_int), ("colormap", ctypes.c_ulong),
                 ("cursor", ctypes.c_ulong)]
+
+
+class _ScreenSaverInfo(ctypes.Structure):  # XScreenSaverInfo
+    _fields_ = [("window", ctypes.c_ulong), ("state", ctypes.c_int), ("kind", ctypes.c_int),
+                ("til_or_since", ctypes.c_ulong), ("idle", ctypes.c_ulong),
+                ("event_mask", ctypes.c_ulong)]
 
 
 # One for the process (Xlib's handler is): ctypes must never free it while Xlib holds it.
@@ -203,6 +139,17 @@ class OtherClient:
         window = int(window, 0) if isinstance(window, str) else window
         getattr(self._x, request)(self._display, window)
         self._x.XSync(self._display, 0)
+
+    def idle_seconds(self):
+        """How long the server has seen no input (the screen-saver extension)."""
+        xss = ctypes.CDLL("libXss.so.1")
+        xss.XScreenSaverQueryInfo.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                              ctypes.POINTER(_ScreenSaverInfo)]
+        info = _ScreenSaverInfo()
+        if not xss.XScreenSaverQueryInfo(self._display, self._x.XDefaultRootWindow(self._display),
+                                         ctypes.byref(info)):
+            raise AssertionError("no screen-saver extension")
+        return info.idle / 1000.0
 
     def close(self):
         self._x.XCloseDisplay(self._display)
@@ -405,102 +352,6 @@ def start_openbox(server):
     if wm.poll() is not None:
         raise AssertionError("openbox ended at start (status %d)" % wm.returncode)
     return wm
-
-
-class Saver:
-    """The real saver binary on an XServer."""
-
-    def __init__(self, server, *args, env=None, command=None):
-        self.server = server
-        # Looked up now, not when this module was read: a caller may point
-        # ZORVANE at another binary after importing the harness.
-        command = command if command is not None else (ZORVANE,)
-        self.stderr_path = os.path.join(server.dir, "saver-%d.err" % time.monotonic_ns())
-        self._stderr = open(self.stderr_path, "wb")
-        self.process = subprocess.Popen([*command, *args], env=dict(server.env, **(env or {})),
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=self._stderr)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-
-    def stop(self):
-        """Ends a saver still running as a session would (SIGTERM), so it gives
-        the screen mode back."""
-        stop_process(self.process)
-        self._stderr.close()
-
-    def running(self):
-        return self.process.poll() is None
-
-    def wait_exit(self, timeout=5):
-        """The exit status, once the saver has ended by itself (within
-        `timeout` s stretched by PATIENCE; 0: it has ended already)."""
-        timeout *= PATIENCE
-        try:
-            return self.process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise AssertionError("the saver did not end within %.1f s" % timeout)
-
-    def signal(self, number):
-        self.process.send_signal(number)
-
-    def stderr(self):
-        self._stderr.flush()
-        with open(self.stderr_path, "rb") as f:
-            return f.read().decode(errors="replace")
-
-    def wait_full_screen(self, timeout=10):
-        wait_until(lambda: self.server.mode() == (800, 600) or not self.running(), timeout,
-                   "the switch to 800x600")
-        if not self.running():
-            raise AssertionError("the saver ended early: " + self.stderr())
-
-    def wait_frames(self, count, timeout=15):
-        """Waits until the picture has changed `count` times: at least that many
-        frames ran. A change to an all-black screen is not counted: every frame
-        has the grid, and black is what shows while the screen is being taken."""
-        changes = 0
-        last = hashlib.sha1(self.server.picture()).digest()
-        deadline = time.monotonic() + timeout * PATIENCE
-        while changes < count:
-            if not self.running():
-                raise AssertionError("the saver ended (status %s) while frames were awaited: %s"
-                                     % (self.process.returncode, self.stderr()))
-            if time.monotonic() > deadline:
-                raise AssertionError("only %d of %d frames seen" % (changes, count))
-            picture = self.server.picture()
-            current = hashlib.sha1(picture).digest()
-            if current != last:
-                last = current
-                if picture.strip(b"\0"):
-                    changes += 1
-
-    def window(self):
-        """The saver's own window (not an error box), once it has one."""
-        return wait_until(lambda: [w[0] for w in self.server.windows_named(CAPTION) if w[1] == 800],
-                          10, "the saver's window")[0]
-
-    def press_until_ended(self, key, timeout, interval):
-        """Presses `key` (XTest) again and again until the saver has ended: for
-        a box that takes the focus a moment after it shows, or frames that arm
-        the exit some time after start."""
-        def ended():
-            self.server.xdotool("key", key)
-            return not self.running()
-
-        wait_until(ended, timeout, key + " to end the saver", interval=interval)
-
-    def wait_armed(self):
-        """Past the tenth frame: the exit is armed. Fourteen changes of the
-        picture from the switch on: up to three may be the desktop giving way to
-        the saver's windows (the mode's own, a cover on another monitor), the
-        rest are frames, with one to spare."""
-        self.wait_full_screen()
-        self.wait_frames(ARMING_CHANGES)
 
 
 def message_box(server):
