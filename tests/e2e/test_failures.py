@@ -114,6 +114,23 @@ class DeathDuringABoxTest(ServerTestCase):
                 self.assertEqual(self.x.mode(), (1024, 768))
 
 
+def describe(pids):
+    """What each live process of `pids` runs and where it waits, for a failure's message."""
+    found = []
+    for pid in pids:
+        try:
+            with open("/proc/%d/cmdline" % pid, "rb") as f:
+                command = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+            with open("/proc/%d/wchan" % pid) as f:
+                waiting = f.read()
+            with open("/proc/%d/stat" % pid) as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        found.append("%d %s (%s, %s)" % (pid, command, state, waiting))
+    return "; ".join(found) or "nothing"
+
+
 class ServerLossTest(unittest.TestCase):
     """The X server goes away under the saver (a logout, a crash)."""
 
@@ -129,7 +146,12 @@ class ServerLossTest(unittest.TestCase):
                 os.kill(x.process.pid, signal.SIGKILL)
                 # A deadline, not a timing: a saver that waited on the dead
                 # server would never end at all.
-                self.assertEqual(saver.wait_exit(5), 1)
+                try:
+                    status = saver.wait_exit(5)
+                except AssertionError as error:
+                    raise AssertionError("%s; stderr: %r; still there: %s" % (
+                        error, saver.stderr(), describe([saver.process.pid, *left])))
+                self.assertEqual(status, 1)
                 self.assertEqual(saver.stderr().splitlines()[-1],
                                  "zorvane: lost the connection to the X server")
                 wait_until(lambda: not any(alive(pid) for pid in left), 2,
