@@ -184,12 +184,16 @@ class Saver:
         return wait_until(lambda: [w[0] for w in self.server.windows_named(CAPTION) if w[1] == 800],
                           10, "the saver's window")[0]
 
-    def end_with(self, action, what, timeout=10, every=0.25):
+    def end_with(self, action, what, timeout=10, every=0.25, ending=None):
         """Does `action` (a key, a move) again and again until the saver has
-        ended, and returns its exit status: for input it may rightly absorb, or
-        frames that arm the exit some time after start."""
-        keep_doing(action, lambda: not self.running(), timeout, what + " to end the saver",
-                   every=every)
+        ended, or `ending()` shows it is ending, and returns its exit status:
+        for input it may rightly absorb, or frames that arm the exit some time
+        after start. An ending saver lets the input go before its process
+        ends (slowly, under the sanitizers): where the case looks at where
+        input went, `ending` and a longer `every` keep the repeats from
+        reaching the desktop."""
+        ended = lambda: not self.running() or (ending is not None and ending())
+        keep_doing(action, ended, timeout, what + " to end the saver", every=every)
         return self.wait_exit()
 
     def press_until_ended(self, key, timeout=10, interval=0.25):

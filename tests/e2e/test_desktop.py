@@ -40,6 +40,11 @@ class DesktopTest(WithOpenbox, ServerTestCase):
                             10, "the window " + name)[0].decode()
         return client, window
 
+    def screen_given_back(self):
+        """The ending saver has put the desktop's mode back: the keys are the
+        desktop's again."""
+        return self.x.mode() == (1024, 768)
+
     def focus(self):
         return self.x.run("xdotool", "getwindowfocus").stdout.decode().strip()
 
@@ -61,8 +66,10 @@ class DesktopTest(WithOpenbox, ServerTestCase):
             except AssertionError:
                 pass
             # A key met while the grabs are taken back may go nowhere: the
-            # user presses again. None may reach the dialog.
-            self.assertEqual(saver.press_until_ended("Return"), 0)
+            # user presses again, once the last key has had time to end it.
+            # None may reach the dialog.
+            self.assertEqual(saver.end_with(lambda: self.x.xdotool("key", "Return"), "Return",
+                                            every=2, ending=self.screen_given_back), 0)
             self.assertIsNone(dialog.poll(), "the dialog answered the key")
         self.assertEqual(self.x.mode(), (1024, 768))
 
@@ -79,7 +86,8 @@ class DesktopTest(WithOpenbox, ServerTestCase):
             # Typed again while the saver runs: the grabs are being taken back
             # and may swallow a word; none of its letters may reach the window.
             self.assertEqual(saver.end_with(
-                lambda: self.x.xdotool("type", "--delay", "0", "yes"), "typing"), 0)
+                lambda: self.x.xdotool("type", "--delay", "0", "yes"), "typing", every=2,
+                ending=self.screen_given_back), 0)
         stop_process(typist)
         self.output.seek(0)
         # The first key ends the saver and goes nowhere else; on a loaded

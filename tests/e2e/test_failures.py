@@ -5,14 +5,17 @@ import subprocess
 import unittest
 
 
-from harness import CAPTION, Saver, ZORVANE, alive, descendants, keep_doing, wait_until
+from harness import (CAPTION, PATIENCE, Saver, ZORVANE, alive, descendants, keep_doing,
+                     wait_until)
 from xharness import ServerTestCase, XServer, message_box
 
 
 def close_box(x, box):
-    """Return on the error box until it has gone: it takes keys a moment after it shows."""
-    keep_doing(lambda: x.xdotool("key", "--window", box, "Return"),
-               lambda: message_box(x) is None, 5, "the box to close")
+    """Return on the error box until it has gone: it takes keys a moment after
+    it shows. Again only once the last one has had ample time to close it: a
+    Return after the box has gone would reach the saver."""
+    keep_doing(lambda: x.xdotool("key", "--window", box, "Return", check=False),
+               lambda: message_box(x) is None, 10, "the box to close", every=PATIENCE)
 
 
 class BadPreviewHandleTest(ServerTestCase):
@@ -26,7 +29,7 @@ class BadPreviewHandleTest(ServerTestCase):
                 self.assertEqual(self.x.mode(), (1024, 768))
                 # A box takes keys a moment after it shows.
                 self.assertEqual(saver.end_with(lambda: self.x.xdotool(
-                    "key", "--window", box, "Return"), "Return on the box"), 1)
+                    "key", "--window", box, "Return", check=False), "Return on the box"), 1)
                 self.assertEqual(self.x.mode(), (1024, 768))
 
     def test_an_ending_signal_closes_the_box_and_ends_it(self):

@@ -305,8 +305,10 @@ class XServer:
         colour map can differ between two reads of the same screen."""
         return self.screenshot().pixel_bytes
 
-    def xdotool(self, *args):
-        self.run("xdotool", *args)
+    def xdotool(self, *args, check=True):
+        """xdotool with these arguments; `check=False` where the window it
+        names may be gone (a repeated key on a box the last one closed)."""
+        self.run("xdotool", *args, check=check)
 
     def cursor_shown(self):
         """True when the cursor where the pointer is now shows anything (XFixes)."""
