@@ -329,7 +329,11 @@ class XServer:
 
     def _windows(self, mark):
         found = []
-        tree = self.run("xwininfo", "-root", "-tree").stdout.decode(errors="replace")
+        # A window destroyed while xwininfo walks the tree fails the walk
+        # (BadWindow): walked again.
+        walk = lambda: self.run("xwininfo", "-root", "-tree", check=False)
+        tree = wait_until(lambda: (lambda r: r.returncode == 0 and r.stdout)(walk()), 5,
+                          "xwininfo to walk the window tree").decode(errors="replace")
         for line in tree.splitlines():
             line = line.strip()
             if not line.startswith("0x") or mark not in line:
