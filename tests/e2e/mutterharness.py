@@ -70,6 +70,7 @@ class _CastReader:
             stderr=subprocess.DEVNULL)
         self._newest = None
         self._count = 0
+        self._shot = None  # (frame count, PpmShot) of the last one asked for
         self._changed = threading.Condition()
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
@@ -88,23 +89,26 @@ class _CastReader:
 
     def frame(self):
         """The newest frame as a PpmShot: one that came after this call if one
-        comes within a moment (the screen is changing), else the newest."""
+        comes within a moment (the screen is changing; the moment also paces
+        callers that poll for a change), else the newest."""
         with self._changed:
             seen = self._count
             self._changed.wait_for(lambda: self._count > seen or not self._reader.is_alive(),
-                                   0.2 * PATIENCE)
+                                   0.1 * PATIENCE)
             if self._newest is None:
                 self._changed.wait_for(lambda: self._newest is not None
                                        or not self._reader.is_alive(), 10 * PATIENCE)
-            frame = self._newest
+            frame, count = self._newest, self._count
         if frame is None:
             raise AssertionError("the screen cast gave no frame (status %s)"
                                  % self._process.poll())
-        rgb = bytearray(SIZE[0] * SIZE[1] * 3)
-        rgb[0::3] = frame[2::4]
-        rgb[1::3] = frame[1::4]
-        rgb[2::3] = frame[0::4]
-        return PpmShot(b"P6\n%d %d\n255\n" % SIZE + bytes(rgb))
+        if self._shot is None or self._shot[0] != count:
+            rgb = bytearray(SIZE[0] * SIZE[1] * 3)
+            rgb[0::3] = frame[2::4]
+            rgb[1::3] = frame[1::4]
+            rgb[2::3] = frame[0::4]
+            self._shot = (count, PpmShot(b"P6\n%d %d\n255\n" % SIZE + bytes(rgb)))
+        return self._shot[1]
 
     def close(self):
         stop_process(self._process)
