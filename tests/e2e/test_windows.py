@@ -217,10 +217,10 @@ class WindowsSaverOnTwoMonitorsTest(WineTestCase):
             left, top = second[2], second[3]
             wait_until(lambda: colours(self.x.screenshot(), left, top, 1024, 768, 17) == {BLACK},
                        5, "the other monitor covered in black")
-            # Onto the cover from our monitor: that move only says where the
-            # pointer is; the cursor is hidden there too.
-            self.x.xdotool("mousemove", str(left + 200), "300")
-            saver.wait_frames(3)
+            # The pointer has been over the cover since before the start (a
+            # jump onto it now may or may not count as the user's, whichever
+            # of the jump and the cover's first position Wine reports first);
+            # the cursor is hidden there too.
             self.assertTrue(saver.running())
             self.assertFalse(self.x.cursor_shown())
             self.x.xdotool("mousemove_relative", "3", "1")
