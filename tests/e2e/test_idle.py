@@ -18,11 +18,10 @@ from kwinharness import KWin
 from mutterharness import Mutter
 from picture import wait_for_fitted_picture
 from wlharness import Sway, suppress_wayland_leaks
-from harness import PATIENCE, alive, stop_process, wait_until
+from harness import PATIENCE, ZORVANE, alive, stop_process, wait_until
 from xharness import OtherClient, XServer
 
 suppress_wayland_leaks()  # the saver runs natively on three of the rows
-ZORVANE = os.environ.get("ZORVANE", "zorvane")
 ZORVANE_IDLE = os.environ.get("ZORVANE_IDLE", "zorvane-idle")
 IDLE_INHIBITOR = os.environ.get("IDLE_INHIBITOR", "idle-inhibitor")
 IDLE = 2  # seconds: the launchers' timeout

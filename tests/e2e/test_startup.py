@@ -6,7 +6,7 @@ import sys
 import tempfile
 import unittest
 
-from harness import Saver, ZORVANE, wait_until
+from harness import Saver, ZORVANE, keep_doing, wait_until
 from xharness import ServerTestCase
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
@@ -129,8 +129,8 @@ class StartupTest(ServerTestCase):
         first = subprocess.Popen([ZORVANE], env=self.x.env, **closed)
         try:
             wait_until(lambda: self.x.mode() == (800, 600), 10, "the switch to 800x600")
-            ended = lambda: self.x.xdotool("key", "space") or first.poll() is not None
-            wait_until(ended, 15, "a key to end the saver", interval=0.1)
+            keep_doing(lambda: self.x.xdotool("key", "space"), lambda: first.poll() is not None,
+                       15, "a key to end the saver", every=0.1)
             self.assertEqual(first.returncode, 0)
         finally:
             if first.poll() is None:
