@@ -5,7 +5,7 @@
 //   zorvane --help, zorvane --version   print and end; the display is not touched
 //
 // With XSCREENSAVER_WINDOW naming a window, frames go into that window (see
-// platform/HostWindow.h); a name that is no usable window ends with status 1.
+// platform/system/HostWindow.h); a name that is no usable window ends with status 1.
 //
 // A second saver on a display where one runs ends at once with a line on stderr.
 // Exit status 0; 1 when a preview request names no valid window handle; another
@@ -15,12 +15,12 @@
 #include <string>
 
 #include "app/MainForm.h"
-#include "platform/Backend.h"
-#include "platform/CommandLine.h"
-#include "platform/HostWindow.h"
-#include "platform/ModeWatchdog.h"
-#include "platform/SingleSaver.h"
-#include "platform/System.h"
+#include "platform/display/Backend.h"
+#include "platform/framework/CommandLine.h"
+#include "platform/system/HostWindow.h"
+#include "platform/system/ModeWatchdog.h"
+#include "platform/system/SingleSaver.h"
+#include "platform/system/System.h"
 
 namespace {
 

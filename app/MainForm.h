@@ -13,9 +13,9 @@
 
 #include <memory>
 
-#include "platform/Display.h"
-#include "platform/Form.h"
-#include "platform/FrameTimer.h"
+#include "platform/display/Display.h"
+#include "platform/framework/Form.h"
+#include "platform/framework/FrameTimer.h"
 
 class TMForm : public TForm {
  public:

@@ -14,8 +14,8 @@
 //            the first frame, then what changed.
 #include <benchmark/benchmark.h>
 
-#include "platform/Display.h"
-#include "platform/Scaler.h"
+#include "platform/display/Display.h"
+#include "platform/draw/Scaler.h"
 #include "render/Frame.h"
 #include "render/Sprites.h"
 #include "sim/Balls.h"

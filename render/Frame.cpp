@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/Display.h"
+#include "platform/display/Display.h"
 #include "render/Sprites.h"
 #include "sim/Balls.h"
 

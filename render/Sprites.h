@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "platform/Bitmap.h"
+#include "platform/draw/Bitmap.h"
 
 inline constexpr int kSpriteSize = 102;
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/Graphics.h"
+#include "platform/draw/Graphics.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <SDL.h>
 
 #include "TestSupport.h"
-#include "platform/Errors.h"
-#include "platform/Form.h"
-#include "platform/FrameTimer.h"
+#include "platform/framework/Errors.h"
+#include "platform/framework/Form.h"
+#include "platform/framework/FrameTimer.h"
 
 namespace {
 

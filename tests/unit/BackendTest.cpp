@@ -1,6 +1,6 @@
 // Which display system a run uses, from what its environment says.
 #include "TestSupport.h"
-#include "platform/Backend.h"
+#include "platform/display/Backend.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Reading a preview host's window handle from its text.
 #include "TestSupport.h"
-#include "platform/Errors.h"
+#include "platform/framework/Errors.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <SDL.h>
 
 #include "TestSupport.h"
-#include "platform/Display.h"
+#include "platform/display/Display.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/FrameTimer.h"
+#include "platform/framework/FrameTimer.h"
 
 namespace {
 

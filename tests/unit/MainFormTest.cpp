@@ -1,7 +1,7 @@
 // Start-up: the creation handler, the run mode from the command line, and the
 // frame handler's preview skip.
 #include "TestSupport.h"
-#include "platform/Cursor.h"
+#include "platform/framework/Cursor.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Surface.h"
 #include "platform/display/sdl/FramebufferPresenter.h"
+#include "platform/draw/Surface.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "TestSupport.h"
-#include "platform/DrawRecord.h"
+#include "platform/draw/DrawRecord.h"
 #include "render/Frame.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/Graphics.h"
-#include "platform/Scaler.h"
+#include "platform/draw/Graphics.h"
+#include "platform/draw/Scaler.h"
 
 namespace {
 

@@ -4,6 +4,6 @@
 
 #include <memory>
 
-#include "platform/Presenter.h"
+#include "platform/display/Presenter.h"
 
 std::unique_ptr<TPresenter> MakeFramebufferPresenter(SDL_Window* window, const TPresentation& how);

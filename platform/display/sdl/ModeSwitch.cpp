@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/Errors.h"
-#include "platform/ModeWatchdog.h"
+#include "platform/framework/Errors.h"
+#include "platform/system/ModeWatchdog.h"
 
 void TModeSwitch::Switch() {
   const std::string modeError = "Display mode cannot be changed (" + std::to_string(wanted_.width) +

@@ -12,7 +12,7 @@
 
 #include <SDL.h>
 
-#include "platform/ScreenHold.h"
+#include "platform/display/ScreenHold.h"
 
 class TModeSwitch {
  public:

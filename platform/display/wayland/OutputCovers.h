@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Presenter.h"
-#include "platform/Surface.h"
+#include "platform/display/Presenter.h"
+#include "platform/draw/Surface.h"
 
 class TOutputCovers {
  public:

@@ -30,9 +30,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Errors.h"
-#include "platform/Scaler.h"
-#include "platform/Surface.h"
+#include "platform/draw/Scaler.h"
+#include "platform/draw/Surface.h"
+#include "platform/framework/Errors.h"
 #include "viewporter-client-protocol.h"
 
 // SDL makes a Wayland window a plain surface only when it is a Vulkan one,

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/Presenter.h"
+#include "platform/display/Presenter.h"
 
 // What a window for it is made with, beside its own flags: what keeps SDL
 // from making it an OpenGL one (0 where nothing does).

@@ -1,6 +1,6 @@
 // The screen held on Wayland (ScreenHold.h).
 #pragma once
 
-#include "platform/ScreenHold.h"
+#include "platform/display/ScreenHold.h"
 
 std::unique_ptr<TScreenHold> HoldWaylandScreen(SDL_Window* window);

@@ -1,4 +1,4 @@
-#include "platform/Pointer.h"
+#include "platform/display/Pointer.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 // The screen held on Windows (ScreenHold.h).
 #pragma once
 
-#include "platform/ScreenHold.h"
+#include "platform/display/ScreenHold.h"
 
 // `rebase`: called when the covers were made anew.
 std::unique_ptr<TScreenHold> HoldWindowsScreen(SDL_Window* window, const TScreenMode& wanted,

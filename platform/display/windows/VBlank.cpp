@@ -5,7 +5,7 @@
 // are timed, and when they keep returning well inside one refresh period the
 // clock says so once in the debug output and paces the frames by a
 // high-resolution timer at the mode's refresh rate instead. Never unpaced.
-#include "platform/VBlank.h"
+#include "platform/display/VBlank.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/Pointer.h"
+#include "platform/display/Pointer.h"
 #include "platform/display/x11/X11Window.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/VBlank.h"
+#include "platform/display/VBlank.h"
 
 #include <SDL_syswm.h>
 #include <poll.h>

@@ -1,15 +1,15 @@
 // The back ends on Linux: X11, or a Wayland compositor's own protocol.
-#include "platform/Backend.h"
+#include "platform/display/Backend.h"
 
 #include <SDL.h>
 
 #include <utility>
 
-#include "platform/Application.h"
 #include "platform/display/sdl/FramebufferPresenter.h"
 #include "platform/display/wayland/Presenter.h"
 #include "platform/display/wayland/ScreenHold.h"
 #include "platform/display/x11/ScreenHold.h"
+#include "platform/framework/Application.h"
 
 const TBackend& Backend() {
   static const TBackend chosen =

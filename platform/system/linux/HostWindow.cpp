@@ -1,4 +1,4 @@
-#include "platform/HostWindow.h"
+#include "platform/system/HostWindow.h"
 
 #include <X11/Xlib.h>
 

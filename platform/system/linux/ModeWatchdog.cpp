@@ -1,4 +1,4 @@
-#include "platform/ModeWatchdog.h"
+#include "platform/system/ModeWatchdog.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>

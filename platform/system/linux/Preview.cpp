@@ -1,3 +1,3 @@
-#include "platform/Preview.h"
+#include "platform/system/Preview.h"
 
 void TouchPreviewHost(int /*handle*/) {}

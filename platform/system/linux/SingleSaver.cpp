@@ -1,4 +1,4 @@
-#include "platform/SingleSaver.h"
+#include "platform/system/SingleSaver.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Backend.h"
+#include "platform/display/Backend.h"
 
 namespace {
 // Open for the life of the process: the selection is held by this connection.

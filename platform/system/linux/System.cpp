@@ -1,6 +1,6 @@
 // The X11 side of the application object: Xlib's error handlers, the ending
 // signals, and the error box SDL shows from a process of its own.
-#include "platform/System.h"
+#include "platform/system/System.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>
@@ -15,9 +15,9 @@
 #include <csignal>
 #include <cstdio>
 
-#include "platform/Application.h"
-#include "platform/Backend.h"
+#include "platform/display/Backend.h"
 #include "platform/display/x11/InputGrab.h"
+#include "platform/framework/Application.h"
 
 namespace {
 

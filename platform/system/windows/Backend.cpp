@@ -1,5 +1,5 @@
 // The back end on Windows: SDL's own driver, a GDI framebuffer.
-#include "platform/Backend.h"
+#include "platform/display/Backend.h"
 
 #include <SDL.h>
 

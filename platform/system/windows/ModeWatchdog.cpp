@@ -9,7 +9,7 @@
 // temporary folder: whoever ends every process named zorvane.scr (taskkill
 // /f /im, a tool that kills a screen saver by its name) leaves the guard to
 // put the mode back. Only ending both processes at once defeats it.
-#include "platform/ModeWatchdog.h"
+#include "platform/system/ModeWatchdog.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/Preview.h"
+#include "platform/system/Preview.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // One saver a session: a named mutex in the session's own namespace, held for
 // the life of the process (the system closes it when the process ends, however).
-#include "platform/SingleSaver.h"
+#include "platform/system/SingleSaver.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // The Windows side of the application object. SDL turns the window's close
 // and a console's Ctrl+C into its quit request; the error box is the system's
 // own modal one, on this thread.
-#include "platform/System.h"
+#include "platform/system/System.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -24,8 +24,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Canvas.h"
-#include "platform/DrawRecord.h"
+#include "platform/draw/Canvas.h"
+#include "platform/draw/DrawRecord.h"
 
 class TDirectDrawSurface {
  public:

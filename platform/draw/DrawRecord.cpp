@@ -1,4 +1,4 @@
-#include "platform/DrawRecord.h"
+#include "platform/draw/DrawRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/Graphics.h"
+#include "platform/draw/Graphics.h"
 
 std::uint64_t NextDrawStamp() {
   static std::uint64_t last = 0;  // drawing happens on the main thread only

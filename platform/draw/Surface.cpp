@@ -1,8 +1,8 @@
-#include "platform/Surface.h"
+#include "platform/draw/Surface.h"
 
 #include <cassert>
 
-#include "platform/Errors.h"
+#include "platform/framework/Errors.h"
 
 TDirectDrawSurface::TDirectDrawSurface(int width, int height)
     : TDirectDrawSurface(nullptr, SDL_Rect{0, 0, width, height}) {}

@@ -1,4 +1,4 @@
-#include "platform/Canvas.h"
+#include "platform/draw/Canvas.h"
 
 #include <SDL_ttf.h>
 
@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
-#include "platform/Bitmap.h"
-#include "platform/DrawRecord.h"
-#include "platform/Errors.h"
+#include "platform/draw/Bitmap.h"
+#include "platform/draw/DrawRecord.h"
+#include "platform/framework/Errors.h"
 
 // The canvas's one face, embedded in the executable (res/Font.S).
 extern "C" const unsigned char zorvane_font_data[];

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/Graphics.h"
-#include "platform/Keyboard.h"
+#include "platform/draw/Graphics.h"
+#include "platform/framework/Application.h"
+#include "platform/framework/Keyboard.h"
 
 class TComponent;
 

@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "platform/Application.h"
+#include "platform/framework/Application.h"
 
 class TForm;
 

@@ -1,4 +1,4 @@
-#include "platform/Graphics.h"
+#include "platform/draw/Graphics.h"
 
 #include <algorithm>
 #include <cstddef>

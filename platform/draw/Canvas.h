@@ -23,7 +23,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Graphics.h"
+#include "platform/draw/Graphics.h"
 
 class TBitmap;
 class TDrawRecord;

@@ -1,10 +1,10 @@
-#include "platform/Cursor.h"
+#include "platform/framework/Cursor.h"
 
 #include <SDL.h>
 
 #include <climits>
 
-#include "platform/Application.h"
+#include "platform/framework/Application.h"
 
 namespace {
 int cursorCount = 0;

@@ -1,4 +1,4 @@
-#include "platform/Application.h"
+#include "platform/framework/Application.h"
 
 #include <SDL.h>
 
@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Backend.h"
-#include "platform/Errors.h"
-#include "platform/Form.h"
-#include "platform/System.h"
+#include "platform/display/Backend.h"
+#include "platform/framework/Errors.h"
+#include "platform/framework/Form.h"
+#include "platform/system/System.h"
 
 TApplication Application;
 

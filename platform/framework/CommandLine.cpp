@@ -1,8 +1,8 @@
-#include "platform/CommandLine.h"
+#include "platform/framework/CommandLine.h"
 
 #include <cstdint>
 
-#include "platform/Errors.h"
+#include "platform/framework/Errors.h"
 
 namespace {
 std::vector<std::string> commandLine;

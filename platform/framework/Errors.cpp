@@ -1,4 +1,4 @@
-#include "platform/Errors.h"
+#include "platform/framework/Errors.h"
 
 std::string ErrorReportText(const std::string& message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {

@@ -41,11 +41,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/PointerRule.h"
-#include "platform/Presenter.h"
-#include "platform/ScreenHold.h"
-#include "platform/Surface.h"
+#include "platform/display/PointerRule.h"
+#include "platform/display/Presenter.h"
+#include "platform/display/ScreenHold.h"
+#include "platform/draw/Surface.h"
+#include "platform/framework/Component.h"
 
 enum class TShiftState { None };
 

@@ -1,6 +1,6 @@
-#include "platform/Component.h"
+#include "platform/framework/Component.h"
 
-#include "platform/Form.h"
+#include "platform/framework/Form.h"
 
 TComponent::TComponent(TForm* owner) : owner_(owner) {
   if (owner_ != nullptr) owner_->AddComponent(this);

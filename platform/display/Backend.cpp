@@ -1,4 +1,4 @@
-#include "platform/Backend.h"
+#include "platform/display/Backend.h"
 
 namespace {
 bool Given(const char* value) { return value != nullptr && value[0] != '\0'; }

@@ -1,8 +1,8 @@
-#include "platform/PointerRule.h"
+#include "platform/display/PointerRule.h"
 
 #include <cstdlib>
 
-#include "platform/Pointer.h"
+#include "platform/display/Pointer.h"
 
 // A window that moves (to the screen's origin for the mode switch) or a mode
 // that changes shifts the pointer's window coordinates without the user doing

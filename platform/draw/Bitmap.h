@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "platform/Canvas.h"
-#include "platform/Graphics.h"
+#include "platform/draw/Canvas.h"
+#include "platform/draw/Graphics.h"
 
 enum class TPixelFormat { Device, Bits24 };
 

@@ -1,4 +1,4 @@
-#include "platform/Keyboard.h"
+#include "platform/framework/Keyboard.h"
 
 namespace {
 bool IsAltCombination(Uint16 modifiers) {

@@ -1,4 +1,4 @@
-#include "platform/Clock.h"
+#include "platform/framework/Clock.h"
 
 #include <SDL.h>
 

@@ -1,9 +1,9 @@
-#include "platform/Form.h"
+#include "platform/framework/Form.h"
 
 #include <algorithm>
 
-#include "platform/Backend.h"
-#include "platform/Component.h"
+#include "platform/display/Backend.h"
+#include "platform/framework/Component.h"
 
 TForm::~TForm() {
   // Normally Destroy() ran already; the handlers are not called from here,

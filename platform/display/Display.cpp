@@ -1,12 +1,12 @@
-#include "platform/Display.h"
+#include "platform/display/Display.h"
 
 #include <cstdio>
 #include <string>
 
-#include "platform/Application.h"
-#include "platform/Backend.h"
-#include "platform/Errors.h"
-#include "platform/Form.h"
+#include "platform/display/Backend.h"
+#include "platform/framework/Application.h"
+#include "platform/framework/Errors.h"
+#include "platform/framework/Form.h"
 
 TDXDraw::TDXDraw(TForm* owner) : TComponent(owner) {
   // Positions in the window, passed on in the display area's coordinates;

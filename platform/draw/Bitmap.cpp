@@ -1,9 +1,9 @@
-#include "platform/Bitmap.h"
+#include "platform/draw/Bitmap.h"
 
 #include <algorithm>
 
-#include "platform/DrawRecord.h"
-#include "platform/Errors.h"
+#include "platform/draw/DrawRecord.h"
+#include "platform/framework/Errors.h"
 
 TBitmap::~TBitmap() {
   canvas_.reset();

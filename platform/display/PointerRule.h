@@ -16,7 +16,7 @@
 
 #include <functional>
 
-#include "platform/ScreenHold.h"
+#include "platform/display/ScreenHold.h"
 
 class TPointerRule {
  public:

@@ -1,4 +1,4 @@
-#include "platform/FrameTimer.h"
+#include "platform/framework/FrameTimer.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,4 +1,4 @@
-#include "platform/Scaler.h"
+#include "platform/draw/Scaler.h"
 
 #include <algorithm>
 #include <cstring>
