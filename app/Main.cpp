@@ -19,7 +19,6 @@
 #include "platform/framework/CommandLine.h"
 #include "platform/system/HostWindow.h"
 #include "platform/system/ModeWatchdog.h"
-#include "platform/system/SingleSaver.h"
 #include "platform/system/System.h"
 
 namespace {
@@ -59,6 +58,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zorvane: %s\n", hostError.c_str());
     return 1;
   }
+  ChooseDisplaySystem(Application.HostWindow != 0);
   // Forked before SDL opens the display, so it shares no X connection with us.
   // A compositor's session has no mode of ours to put back.
   if (Backend().guardsScreenMode) Application.KeepChild = StartModeWatchdog();
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   // and never takes the display, so it runs beside a saver. A host runs one in
   // each of its windows.
   if (ParamCount() != 2 && Application.HostWindow == 0 &&
-      !ClaimDisplaySelection("_ZORVANE_SAVER")) {
+      !Backend().claimDisplay("_ZORVANE_SAVER")) {
     std::fprintf(stderr, "zorvane: a saver is already running on this display\n");
     return Application.Finish();
   }

@@ -44,11 +44,10 @@ void TDXDraw::FormShown() {
     TakeDisplay();
   } catch (const EPlatformError& error) {
     GiveDisplayBack();
-    if (!Backend().failedTakeEnds) throw;
-    // A compositor's window shows nothing of ours until a frame is presented:
-    // a saver that cannot present would sit unseen, with nothing to end it.
-    Application.EndWithError(std::string("cannot show frames on this Wayland display: ") +
-                             error.what());
+    // Where the window shows nothing of ours until a frame is presented, a
+    // saver that cannot present would sit unseen, with nothing to end it.
+    if (Backend().failedTakeEnds == nullptr) throw;
+    Application.EndWithError(std::string(Backend().failedTakeEnds) + ": " + error.what());
   } catch (...) {
     GiveDisplayBack();
     throw;
@@ -63,8 +62,13 @@ void TDXDraw::TakeDisplay() {
     std::fprintf(stderr, "zorvane: no window: %s\n", SDL_GetError());
     throw EPlatformError("Primary Surface cannot be made");
   }
-  hold_ = HoldScreen(window, Owner()->Hosted(), {DisplayWidth, DisplayHeight, DisplayBitCount},
-                     [this] { RebasePointer(); });
+  // A host's window is placed and kept by its host: nothing to hold.
+  if (Owner()->Hosted()) {
+    hold_ = std::make_unique<TScreenHold>();
+  } else {
+    hold_ = Backend().holdScreen(window, {DisplayWidth, DisplayHeight, DisplayBitCount},
+                                 [this] { RebasePointer(); });
+  }
   hold_->Take();
   TPresentation how;
   how.bounds = Bounds;
@@ -72,7 +76,7 @@ void TDXDraw::TakeDisplay() {
   how.height = SurfaceHeight;
   how.hosted = Owner()->Hosted();
   how.paced = WaitVBlank;
-  presenter_ = MakePresenter(window, how);
+  presenter_ = Backend().makePresenter(window, how);
   surface_ = presenter_->AdoptBackBuffer();
   surface_->SetRecording(true);  // each frame draws only what changed
   taken_ = true;

@@ -1,7 +1,7 @@
 // TPresenter: how a frame reaches the screen. One for each way of showing
 // frames; the back end (Backend.h) makes the one its display system uses.
 //
-//   presenter = MakePresenter(window, how);    // throws why not
+//   presenter = Backend().makePresenter(window, how);   // throws why not
 //   back = presenter->AdoptBackBuffer();       // frames are drawn into this
 //   presenter->Present(*back);                 // each frame: pace, put what changed
 //   presenter->PutAllNext();                   // something was drawn over the window
@@ -50,5 +50,3 @@ class TPresenter {
 };
 
 std::unique_ptr<TPresenter> MakeOffscreenPresenter(const TPresentation& how);
-// This run's, for `window` (Backend.cpp of each system).
-std::unique_ptr<TPresenter> MakePresenter(SDL_Window* window, const TPresentation& how);

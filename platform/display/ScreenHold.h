@@ -2,7 +2,7 @@
 // back, in order, when destroyed. One for each display system; the back end
 // (Backend.h) makes the one its system uses.
 //
-//   hold = HoldScreen(window, wanted, rebase);
+//   hold = Backend().holdScreen(window, wanted, rebase);
 //   hold->Take();                // throws why not; what it took is given back all the same
 //   hold->BeforeFrame()          // true: the whole picture must go out again
 //   hold->HandleEvent(event)     // true: an event of the hold's own windows
@@ -55,8 +55,3 @@ class TScreenHold {
   // surface's own coordinates.
   virtual bool SurfacesGetEveryMove() const { return false; }
 };
-
-// This run's for the saver's `window` (Backend.cpp of each system). `rebase`
-// is called where the hold moved the pointer or the window under it.
-std::unique_ptr<TScreenHold> HoldScreen(SDL_Window* window, bool hosted, const TScreenMode& wanted,
-                                        std::function<void()> rebase);

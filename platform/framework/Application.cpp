@@ -67,7 +67,7 @@ void TApplication::Initialize() {
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_MODE_EMULATION, "0");
   PrepareSystem();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    const char* variable = Backend().DisplayVariable();
+    const char* variable = Backend().displayVariable;
     const char* display = SDL_getenv(variable);
     std::fprintf(stderr, "zorvane: cannot open the display (video driver %s, %s=%s): %s\n", driver,
                  variable, display != nullptr ? display : "unset", SDL_GetError());

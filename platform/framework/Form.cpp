@@ -22,7 +22,7 @@ void TForm::CreateWindow() {
   }
   window_ = SDL_CreateWindow(
       Caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, ClientWidth, ClientHeight,
-      SDL_WINDOW_HIDDEN | (Borderless ? SDL_WINDOW_BORDERLESS : 0) | SaverWindowFlags());
+      SDL_WINDOW_HIDDEN | (Borderless ? SDL_WINDOW_BORDERLESS : 0) | Backend().windowFlags());
   if (window_ == nullptr) {
     windowError_ = SDL_GetError();  // Show() says so
     return;
@@ -67,8 +67,7 @@ void TForm::Show() {
 // Through the window's own framebuffer, the path the display component
 // presents by too: a window takes either that or a renderer, never both.
 void TForm::PaintBackground() {
-  if (Backend().framesInOwnBuffers)
-    return;  // no framebuffer to lend; the display component's frames
+  if (!Backend().lendsFramebuffer) return;  // the display component's frames are all it shows
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, Color.R, Color.G, Color.B));

@@ -3,7 +3,6 @@
 // system/windows/System.cpp).
 //
 //   OpenStandardStreams()  first of all: descriptors 0 to 2 are valid
-//   Backend()              the display system this run uses (Backend.h)
 //   PrepareSystem()        before SDL opens the display (error handlers)
 //   WatchEndingSignals()   once SDL is up: the ways a session ends the program
 //                          arrive as SDL's quit request; the window system's

@@ -4,39 +4,50 @@
 
 namespace {
 
+// Two records as a Linux build has them (the system's own first), and one as
+// a Windows build has it; each tells itself apart by the variable it names.
+const TBackend kOwn{.videoDriver = "x11", .displayVariable = "own"};
+const TBackend kCompositor{.videoDriver = "wayland", .displayVariable = "compositor"};
+const TBackend kOnly{.videoDriver = "windows", .displayVariable = "only"};
+
 struct Case {
   const char* named;    // SDL_VIDEODRIVER
   const char* wayland;  // WAYLAND_DISPLAY
   bool hostWindow;
-  const char* native;
-  const char* driver;
-  bool ownBuffers;
+  bool linux;          // the build's records: x11 and wayland, or windows alone
+  const char* driver;  // SDL's driver chosen
+  const char* record;  // whose record it runs with
 };
 
 TEST(BackendTest, ChosenFromTheDriverNamedTheWaylandSessionAndTheHostWindow) {
   for (const Case& c : {
-           Case{nullptr, nullptr, false, "x11", "x11", false},
-           Case{"", "", false, "x11", "x11", false},                   // empty counts as unset
-           Case{nullptr, "wayland-0", false, "x11", "wayland", true},  // a Wayland session
-           Case{"x11", "wayland-0", false, "x11", "x11", false},       // Xwayland on purpose
-           Case{"wayland", nullptr, false, "x11", "wayland", true},
-           Case{"offscreen", "wayland-0", false, "x11", "offscreen", false},
-           Case{"wayland", "wayland-0", true, "x11", "x11", false},  // a host's window is X
-           Case{nullptr, "wayland-0", true, "x11", "x11", false},
-           Case{nullptr, nullptr, false, "windows", "windows", false},
-           Case{"dummy", nullptr, false, "windows", "dummy", false},
+           Case{nullptr, nullptr, false, true, "x11", "own"},
+           Case{"", "", false, true, "x11", "own"},  // empty counts as unset
+           Case{nullptr, "wayland-0", false, true, "wayland", "compositor"},  // a Wayland session
+           Case{"x11", "wayland-0", false, true, "x11", "own"},               // Xwayland on purpose
+           Case{"wayland", nullptr, false, true, "wayland", "compositor"},
+           // A driver no record knows runs as the system's own under its name.
+           Case{"offscreen", "wayland-0", false, true, "offscreen", "own"},
+           Case{"wayland", "wayland-0", true, true, "x11", "own"},  // a host's window is X
+           Case{nullptr, "wayland-0", true, true, "x11", "own"},
+           Case{nullptr, nullptr, false, false, "windows", "only"},
+           Case{nullptr, "wayland-0", false, false, "windows", "only"},  // no compositor's record
+           Case{"dummy", nullptr, false, false, "dummy", "only"},
        }) {
-    const TBackend backend = ChooseBackend(c.named, c.wayland, c.hostWindow, c.native);
+    TDisplayRequest request;
+    request.named = c.named;
+    request.wayland = c.wayland;
+    request.hostWindow = c.hostWindow;
+    const std::vector<const TBackend*> known =
+        c.linux ? std::vector<const TBackend*>{&kOwn, &kCompositor}
+                : std::vector<const TBackend*>{&kOnly};
+    const TBackend backend = ChooseBackend(request, known);
     const std::string what = std::string("SDL_VIDEODRIVER=") + (c.named ? c.named : "unset") +
                              " WAYLAND_DISPLAY=" + (c.wayland ? c.wayland : "unset") +
-                             (c.hostWindow ? " host window" : "") + " on " + c.native;
+                             (c.hostWindow ? " host window" : "") +
+                             (c.linux ? " on Linux" : " on Windows");
     EXPECT_EQ(backend.videoDriver, c.driver) << what;
-    EXPECT_EQ(backend.framesInOwnBuffers, c.ownBuffers) << what;
-    // Only a compositor's outputs have no mode of ours to put back.
-    EXPECT_EQ(backend.guardsScreenMode, !c.ownBuffers) << what;
-    // Only there does a display that cannot be taken leave nothing to see.
-    EXPECT_EQ(backend.failedTakeEnds, c.ownBuffers) << what;
-    EXPECT_STREQ(backend.DisplayVariable(), c.ownBuffers ? "WAYLAND_DISPLAY" : "DISPLAY") << what;
+    EXPECT_STREQ(backend.displayVariable, c.record) << what;
   }
 }
 

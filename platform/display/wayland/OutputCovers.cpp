@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/display/Backend.h"
 #include "platform/display/wayland/Presenter.h"
+#include "platform/display/wayland/WindowFlags.h"
 #include "platform/framework/Errors.h"
 
 void TOutputCovers::Cover(SDL_Window* shown) {
@@ -13,7 +13,7 @@ void TOutputCovers::Cover(SDL_Window* shown) {
     TCover cover;
     cover.window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED_DISPLAY(display),
                                     SDL_WINDOWPOS_UNDEFINED_DISPLAY(display), 640, 480,
-                                    SaverWindowFlags() | SDL_WINDOW_BORDERLESS);
+                                    WaylandWindowFlags() | SDL_WINDOW_BORDERLESS);
     if (cover.window == nullptr) {
       std::fprintf(stderr, "zorvane: cannot cover output %d: %s\n", display, SDL_GetError());
       continue;

@@ -12,7 +12,6 @@
 #include "platform/display/wayland/Presenter.h"
 
 #include <SDL_syswm.h>
-#include <SDL_vulkan.h>
 #include <limits.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -34,28 +33,6 @@
 #include "platform/draw/Surface.h"
 #include "platform/framework/Errors.h"
 #include "viewporter-client-protocol.h"
-
-// SDL makes a Wayland window a plain surface only when it is a Vulkan one,
-// with a Vulkan loader loaded: ours, beside the saver (SurfaceOnly.cpp). Found
-// where the saver lies, never on a search path. Without it, windows are
-// OpenGL ones as before, and work the same at a greater cost.
-Uint32 PlainSurfaceFlags() {
-  static const Uint32 flags = [] {
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return Uint32{0};
-    const std::string program(self, static_cast<std::size_t>(length));
-    const std::string folder = program.substr(0, program.rfind('/') + 1);
-    for (const std::string& path :
-         {folder + "libzorvane-surface.so", folder + SURFACE_LIBRARY_FROM_BIN}) {
-      if (access(path.c_str(), R_OK) == 0 && SDL_Vulkan_LoadLibrary(path.c_str()) == 0) {
-        return Uint32{SDL_WINDOW_VULKAN};
-      }
-    }
-    return Uint32{0};
-  }();
-  return flags;
-}
 
 namespace {
 

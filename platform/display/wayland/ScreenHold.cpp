@@ -47,6 +47,7 @@ class TWaylandHold final : public TScreenHold {
 
 }  // namespace
 
-std::unique_ptr<TScreenHold> HoldWaylandScreen(SDL_Window* window) {
+std::unique_ptr<TScreenHold> HoldWaylandScreen(SDL_Window* window, const TScreenMode& /*wanted*/,
+                                               std::function<void()> /*rebase*/) {
   return std::make_unique<TWaylandHold>(window);
 }

@@ -3,4 +3,6 @@
 
 #include "platform/display/ScreenHold.h"
 
-std::unique_ptr<TScreenHold> HoldWaylandScreen(SDL_Window* window);
+// No mode to switch to: the compositor scales; nothing moves the pointer.
+std::unique_ptr<TScreenHold> HoldWaylandScreen(SDL_Window* window, const TScreenMode& wanted,
+                                               std::function<void()> rebase);

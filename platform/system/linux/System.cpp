@@ -15,7 +15,6 @@
 #include <csignal>
 #include <cstdio>
 
-#include "platform/display/Backend.h"
 #include "platform/display/x11/InputGrab.h"
 #include "platform/framework/Application.h"
 
