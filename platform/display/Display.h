@@ -80,6 +80,9 @@ class TDXDraw : public TComponent {
   void FormShown() override;
   void FormWindowDestroying() override;
   bool HandleEvent(const SDL_Event& event) override;
+  void BoxShowing(bool showing) override {
+    if (hold_) hold_->BoxShowing(showing);
+  }
 
  private:
   void TakeDisplay();

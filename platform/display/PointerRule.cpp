@@ -64,7 +64,10 @@ bool TPointerRule::HandleEvent(const SDL_Event& event, SDL_Window* window, const
     case SDL_MOUSEMOTION: {
       // A move read together with a change of the monitors may be the jump
       // that change made: it is where the pointer now is.
-      if (hold != nullptr && hold->FollowMonitorChange()) return true;
+      if (hold != nullptr && hold->FollowMonitorChange()) {
+        Rebase(window, hold);
+        return true;
+      }
       int x = event.motion.x;
       int y = event.motion.y;
       // Over another monitor's cover: into our window's coordinates. A move

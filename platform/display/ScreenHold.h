@@ -41,8 +41,8 @@ class TScreenHold {
   // Between frames: follows what other programs did to the screen. True when
   // what they showed must be drawn over: the whole picture goes out.
   virtual bool BeforeFrame() { return false; }
-  // A change of the monitors read: everything refitted and the pointer
-  // rebased. True when there was one.
+  // A change of the monitors read: everything refitted. True when there was
+  // one; the caller then takes the pointer as where it now is.
   virtual bool FollowMonitorChange() { return false; }
   virtual bool HandleEvent(const SDL_Event& /*event*/) { return false; }
   // Where the hold's window `windowId` lies on the screen; false when it is
@@ -54,4 +54,7 @@ class TScreenHold {
   // The compositor gives each of our surfaces every move over it, in that
   // surface's own coordinates.
   virtual bool SurfacesGetEveryMove() const { return false; }
+  // An error box shows (true) or closed (false): input held is let go
+  // meanwhile and held again after.
+  virtual void BoxShowing(bool /*showing*/) {}
 };

@@ -187,10 +187,12 @@ void TApplication::ShowException(const std::exception& error) {
     return;
   }
   std::fprintf(stderr, "zorvane: %s\n", text.c_str());
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-    SDL_Window* parent = mainForm_ ? mainForm_->Window() : nullptr;
-    ShowSystemErrorBox(Title.c_str(), text.c_str(), parent, KeepChild);
-  }
+  // The program is ending: no box to wait on.
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || EndingSignalArrived()) return;
+  SDL_Window* parent = mainForm_ ? mainForm_->Window() : nullptr;
+  if (mainForm_) mainForm_->BoxShowing(true);
+  ShowSystemErrorBox(Title.c_str(), text.c_str(), parent, KeepChild);
+  if (mainForm_ && !EndingSignalArrived()) mainForm_->BoxShowing(false);
 }
 
 int TApplication::Finish() {

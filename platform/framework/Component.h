@@ -23,6 +23,9 @@ class TComponent : public TObject {
   // A window event for the owner; returns true when the component handled it
   // fully (the form then does nothing more with it).
   virtual bool HandleEvent(const SDL_Event& /*event*/) { return false; }
+  // A modal error box is about to show (true) or has closed (false): what
+  // holds the keyboard or the pointer lets them go meanwhile.
+  virtual void BoxShowing(bool /*showing*/) {}
 
  private:
   TForm* owner_;

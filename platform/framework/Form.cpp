@@ -86,6 +86,12 @@ void TForm::HandleEvent(const SDL_Event& event) {
   if (key != 0 && OnKeyPress) OnKeyPress(this, key);
 }
 
+void TForm::BoxShowing(bool showing) {
+  for (TComponent* component : std::vector<TComponent*>(components_)) {
+    component->BoxShowing(showing);
+  }
+}
+
 void TForm::Destroy() {
   if (destroyed_) return;
   destroyed_ = true;

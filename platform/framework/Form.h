@@ -50,6 +50,8 @@ class TForm : public TObject {
   void CreateWindow();
   void Show();
   void HandleEvent(const SDL_Event& event);
+  // Tells the components (TComponent::BoxShowing).
+  void BoxShowing(bool showing);
   void Destroy();
 
   SDL_Window* Window() const { return window_; }

@@ -23,3 +23,5 @@ void WatchEndingSignals();
 // `keep` is a child process that must outlive the box (the mode watchdog), 0 for none.
 void ShowSystemErrorBox(const char* title, const char* text, SDL_Window* parent, int keep);
 bool HostWindowWentAway();
+// SIGINT, SIGTERM or SIGHUP came: the program is ending.
+bool EndingSignalArrived();

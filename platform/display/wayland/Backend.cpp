@@ -2,9 +2,10 @@
 // surface; no modes to switch or guard; the other outputs covered. A saver
 // that cannot show its frames here ends: a compositor's window shows nothing
 // of ours until a frame is presented, and nothing else would be seen.
+#include "platform/display/Backend.h"
+
 #include <SDL.h>
 
-#include "platform/display/Backend.h"
 #include "platform/display/wayland/Presenter.h"
 #include "platform/display/wayland/ScreenHold.h"
 #include "platform/display/wayland/WindowFlags.h"

@@ -1,4 +1,5 @@
-// Holding the keyboard and the pointer while the saver covers the screen.
+// TInputGrab: the keyboard and the pointer held while the saver covers the
+// screen.
 //
 // A saver that covers the screen must not let what the user types or clicks
 // reach the windows it hides: the key that wakes it would answer a dialog
@@ -6,28 +7,46 @@
 // to the holding window (the pointer's to our other windows as well), and the
 // cursor is blank everywhere.
 //
-//   taking the display:  HoldInput(window)   tries for up to kPatienceMs while
+//   taking the display:  grab.Hold(window)   tries for up to kPatienceMs while
 //                                            another client holds them
-//   after SDL let go:    HoldInput()         again at once (SDL ungrabs on every
+//   after SDL let go:    grab.HoldAgain()    at once (SDL ungrabs on every
 //                                            focus change of its windows; at a
 //                                            focus loss they are taken back as
 //                                            SDL reports it)
-//   every X event read:  TakeFocusBackAtLoss(event)  before SDL acts on it
-//   before an error box: ReleaseInput()      then HoldInput() after it
-//   window hidden:       HoldInputPastWindow() until the desktop is back
-//   giving it back:      EndHoldingInput()
+//   every X event read:  grab.TakeFocusBackAtLoss(event)  before SDL acts on it
+//   while an error box shows: grab.Release(), then grab.HoldAgain()
+//   window hidden:       grab.HoldPastWindow()  until the desktop is back
+//   giving it back:      grab.End() (or its destruction)
 #pragma once
 
+#include <X11/Xlib.h>
+
 struct SDL_Window;
-union _XEvent;
+union SDL_Event;
 
 inline constexpr int kPatienceMs = 1000;
 
-void HoldInput(SDL_Window* window);
-void HoldInput();
-// True from HoldInput(window) to EndHoldingInput(), released or not.
-bool InputHeld();
-void TakeFocusBackAtLoss(const union _XEvent& event);
-void ReleaseInput();
-void HoldInputPastWindow();
-void EndHoldingInput();
+class TInputGrab {
+ public:
+  TInputGrab() = default;
+  ~TInputGrab() { End(); }
+  TInputGrab(const TInputGrab&) = delete;
+  TInputGrab& operator=(const TInputGrab&) = delete;
+
+  void Hold(SDL_Window* window);
+  void HoldAgain();
+  void TakeFocusBackAtLoss(const XEvent& event);
+  void Release();
+  void HoldPastWindow();
+  void End();
+
+ private:
+  bool TryGrabs(Window target);
+  static int TakeBackAtFocusLoss(void* self, SDL_Event* event);
+
+  Display* display_ = nullptr;
+  Window holder_ = None;
+  Window keeper_ = None;  // holds the grabs once the saver's window is hidden
+  Cursor blank_ = None;
+  bool held_ = false;  // both grabs in force
+};

@@ -5,12 +5,16 @@
 // desktop's mode comes back still goes nowhere.
 #include "platform/display/x11/ScreenHold.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/display/sdl/ModeSwitch.h"
+#include "platform/display/x11/Covers.h"
 #include "platform/display/x11/InputGrab.h"
+#include "platform/display/x11/LayoutRepair.h"
 #include "platform/display/x11/Monitors.h"
+#include "platform/display/x11/ScreenWatch.h"
 
 namespace {
 
@@ -28,6 +32,7 @@ class TX11Hold final : public TScreenHold {
     return covers_.Origin(windowId, origin);
   }
   bool CoversScreen() const override { return holding_; }
+  void BoxShowing(bool showing) override;
 
  private:
   void FitToMonitors();
@@ -37,22 +42,25 @@ class TX11Hold final : public TScreenHold {
   SDL_Window* window_;
   TModeSwitch mode_;
   std::function<void()> rebase_;
-  TMonitorCovers covers_;  // the other monitors, while we hold the input
-  bool holding_ = false;   // the keyboard and the pointer are ours while the screen is
+  TInputGrab grab_;
+  TMonitorCovers covers_;                // the other monitors, while we hold the input
+  std::unique_ptr<TScreenWatch> watch_;  // what other clients do, while we hold the input
+  bool holding_ = false;  // the keyboard and the pointer are ours while the screen is
 };
 
 void TX11Hold::Take() {
   mode_.Switch();
-  WatchMonitors(window_);
+  watch_ = std::make_unique<TScreenWatch>(
+      window_, [this](const XEvent& event) { grab_.TakeFocusBackAtLoss(event); });
   FitToMonitors();
-  HoldInput(window_);
+  grab_.Hold(window_);
   holding_ = true;
 }
 
 TX11Hold::~TX11Hold() {
   if (holding_) {
-    HoldInputPastWindow();
-    StopWatchingMonitors();
+    grab_.HoldPastWindow();
+    watch_.reset();
     covers_.Uncover();
   }
   if (mode_.FullScreen()) {
@@ -60,7 +68,7 @@ TX11Hold::~TX11Hold() {
     MakeRoomBeside(window_, mode_.Held());
   }
   mode_.EndGuard();
-  if (holding_) EndHoldingInput();
+  grab_.End();
 }
 
 // The monitor our window shows on keeps the picture; every other monitor gets
@@ -85,16 +93,15 @@ void TX11Hold::FitToMonitors() {
 
 // A monitor that came or went, or a cover another program took away, moves
 // the windows, may move the pointer, and SDL lets go of the grabs when its
-// windows change: everything is fitted and taken again, and the pointer is
-// where it now is.
+// windows change: everything is fitted and taken again. The pointer is
+// rebased by whoever asked.
 void TX11Hold::Refit() {
   FitToMonitors();
-  HoldInput();
-  rebase_();
+  grab_.HoldAgain();
 }
 
 bool TX11Hold::FollowMonitorChange() {
-  if (!holding_ || !MonitorsChanged()) return false;
+  if (!holding_ || !watch_->MonitorsChanged()) return false;
   Refit();
   return true;
 }
@@ -102,8 +109,19 @@ bool TX11Hold::FollowMonitorChange() {
 // Drawn whole at once over what showed above us, not left to the exposure
 // that follows a frame later.
 bool TX11Hold::BeforeFrame() {
-  FollowMonitorChange();
-  return holding_ && StackingChanged() && covers_.KeepOnTop(window_);
+  if (FollowMonitorChange()) rebase_();
+  return holding_ && watch_->StackingChanged() && covers_.KeepOnTop(window_);
+}
+
+// The grabs are let go while an error box shows, or the box could get
+// neither keys nor clicks.
+void TX11Hold::BoxShowing(bool showing) {
+  if (!holding_) return;
+  if (showing) {
+    grab_.Release();
+  } else {
+    grab_.HoldAgain();
+  }
 }
 
 bool TX11Hold::HandleEvent(const SDL_Event& event) {
@@ -118,6 +136,7 @@ bool TX11Hold::HandleEvent(const SDL_Event& event) {
       // the desktop. The covers are made anew.
       covers_.Uncover();
       Refit();
+      rebase_();
     }
     return true;  // black by the server's own hand; their focus comes and goes with ours
   }
@@ -139,7 +158,7 @@ void TX11Hold::KeepInput(bool focusLost) {
     SDL_RaiseWindow(window_);
     SDL_SetWindowInputFocus(window_);
   }
-  HoldInput();
+  grab_.HoldAgain();
 }
 
 }  // namespace

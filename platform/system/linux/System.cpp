@@ -15,7 +15,6 @@
 #include <csignal>
 #include <cstdio>
 
-#include "platform/display/x11/InputGrab.h"
 #include "platform/framework/Application.h"
 
 namespace {
@@ -129,16 +128,12 @@ void InBoxProcess() {
   if (getppid() != SaverPid || EndingSignalSeen != 0) _exit(1);
 }
 
-// The grabs are let go first, or the box could get neither keys nor clicks.
 void ShowBox(const char* title, const char* text, SDL_Window* parent, pid_t keep) {
   if (EndingSignalSeen != 0) return;  // the program is ending: no box to wait on
   KeepAlive = keep;
-  const bool grabbed = InputHeld();
-  ReleaseInput();
   BoxUp = 1;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, parent);
   BoxUp = 0;
-  if (grabbed && EndingSignalSeen == 0) HoldInput();
 }
 
 // Writing to the X server's socket after the server went raises SIGPIPE in
@@ -190,3 +185,5 @@ void ShowSystemErrorBox(const char* title, const char* text, SDL_Window* parent,
 }
 
 bool HostWindowWentAway() { return HostWindowGone; }
+
+bool EndingSignalArrived() { return EndingSignalSeen != 0; }

@@ -52,3 +52,6 @@ void ShowSystemErrorBox(const char* title, const char* text, SDL_Window* parent,
 }
 
 bool HostWindowWentAway() { return false; }
+
+// SDL turns a console's Ctrl+C into its quit request; no signal ends a box here.
+bool EndingSignalArrived() { return false; }
