@@ -10,6 +10,7 @@
 
 #include "platform/draw/Bitmap.h"
 #include "platform/draw/DrawRecord.h"
+#include "platform/draw/Raster.h"
 #include "platform/framework/Errors.h"
 
 // The canvas's one face, embedded in the executable (res/Font.S).

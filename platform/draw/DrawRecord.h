@@ -80,15 +80,3 @@ class TDrawRecord {
   void Add(TDrawStep step);
   std::vector<TDrawStep> steps_;
 };
-
-// Rectangles that cover `rects` and never overlap: two that overlap become
-// the one around both where that is at most half as large again as they are,
-// and otherwise the second loses what the first covers; until none overlap.
-// A few large rectangles rather than many exact ones: each costs a walk
-// through every sprite that meets it, and a put of its own to the X server.
-std::vector<SDL_Rect> Separate(std::vector<SDL_Rect> rects);
-
-// The raster steps themselves, each within the target's clip rectangle.
-void DrawLine(SDL_Surface* target, SDL_Point from, SDL_Point to, std::uint32_t pixel);
-void DrawEllipse(SDL_Surface* target, int left, int top, int right, int bottom, int penWidth,
-                 std::uint32_t ink, bool filled, std::uint32_t fill);

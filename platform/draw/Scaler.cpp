@@ -54,14 +54,6 @@ std::uint32_t* Row(SDL_Surface* surface, int y) {
                                           static_cast<std::ptrdiff_t>(y) * surface->pitch);
 }
 
-// Inline: a library call for every tile of every row
-// costs more than the comparing.
-bool Differ(const std::uint32_t* a, const std::uint32_t* b, int pixels) {
-  std::uint32_t difference = 0;
-  for (int i = 0; i < pixels; ++i) difference |= a[i] ^ b[i];
-  return difference != 0;
-}
-
 }  // namespace
 
 TPictureScaler::~TPictureScaler() { SDL_FreeSurface(converted_); }
@@ -185,55 +177,6 @@ void TPictureScaler::Prepare(const SDL_Surface* picture, const SDL_Surface* targ
   SDL_FreeSurface(converted_);
   converted_ = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, pictureFormat_);
   if (converted_ != nullptr) SDL_SetSurfaceBlendMode(converted_, SDL_BLENDMODE_NONE);
-}
-
-void TPictureScaler::Changed(const SDL_Surface* picture, bool all) {
-  dirty_.clear();
-  const int w = picture->w;
-  const int h = picture->h;
-  const auto size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  if (all || last_.size() != size) {
-    last_.resize(size);
-    for (int y = 0; y < h; ++y) {
-      std::memcpy(&last_[static_cast<std::size_t>(y) * w], Row(picture, y),
-                  static_cast<std::size_t>(w) * 4);
-    }
-    dirty_.push_back({0, 0, w, h});
-    return;
-  }
-  // Most rows are as they were: one comparison a row finds them; only a row
-  // that differs is looked at tile by tile.
-  const int across = (w + kTile - 1) / kTile;
-  std::vector<char>& changed = changedTiles_;
-  const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-  for (int top = 0; top < h; top += kTile) {
-    const int rows = std::min(kTile, h - top);
-    changed.assign(static_cast<std::size_t>(across), 0);
-    for (int y = top; y < top + rows; ++y) {
-      std::uint32_t* kept = &last_[static_cast<std::size_t>(y) * w];
-      const std::uint32_t* now = Row(picture, y);
-      if (std::memcmp(kept, now, rowBytes) == 0) continue;
-      // Only the changed tiles are kept anew: a tile known to have changed
-      // is copied without looking.
-      for (int tile = 0; tile < across; ++tile) {
-        const int left = tile * kTile;
-        const int columns = std::min(kTile, w - left);
-        if (changed[tile] != 0 || Differ(kept + left, now + left, columns)) {
-          changed[tile] = 1;
-          std::memcpy(kept + left, now + left, static_cast<std::size_t>(columns) * 4);
-        }
-      }
-    }
-    for (int tile = 0; tile < across;) {
-      if (changed[tile] == 0) {
-        ++tile;
-        continue;
-      }
-      const int start = tile;
-      while (tile < across && changed[tile] != 0) ++tile;
-      dirty_.push_back({start * kTile, top, std::min(tile * kTile, w) - start * kTile, rows});
-    }
-  }
 }
 
 // Down the rows first, into one filtered row of the columns the target pixels
@@ -365,7 +308,7 @@ const std::vector<SDL_Rect>& TPictureScaler::Update(const SDL_Surface* picture, 
   if (known != nullptr && !all && !resized) {
     // The copy kept for comparing is not kept up to date meanwhile: the next
     // update that compares scales everything.
-    last_.clear();
+    tiles_.Forget();
     dirty_.clear();
     const SDL_Rect whole{0, 0, picture->w, picture->h};
     for (const SDL_Rect& rect : *known) {
@@ -373,7 +316,7 @@ const std::vector<SDL_Rect>& TPictureScaler::Update(const SDL_Surface* picture, 
       if (SDL_IntersectRect(&rect, &whole, &inside)) dirty_.push_back(inside);
     }
   } else {
-    Changed(picture, all || resized);
+    dirty_ = tiles_.Find(picture, all || resized);
   }
   const bool direct = converted_ == nullptr;
   SDL_Surface* out = direct ? target : converted_;

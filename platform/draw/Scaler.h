@@ -12,8 +12,8 @@
 // the scaled pixels pass through a converting copy.
 //
 // Only what changed since the last Update is scaled again: the picture is
-// compared with a copy of the last one in tiles, and the target rectangles
-// the changed tiles reach are returned. `all` (a new target, a new size)
+// compared with a copy of the last one in tiles (TileCompare.h), and the
+// target rectangles the changed tiles reach are returned. `all` (a new target, a new size)
 // scales everything and returns the whole area. Where the caller knows what
 // changed (`known`, picture rectangles: the back buffer's record), only that
 // is scaled and nothing is read to find it.
@@ -23,6 +23,8 @@
 
 #include <cstdint>
 #include <vector>
+
+#include "platform/draw/TileCompare.h"
 
 class TPictureScaler {
  public:
@@ -38,8 +40,6 @@ class TPictureScaler {
   // Where a picture of w x h shows in a window of the given size: as large as
   // fits, its shape kept, centred (black bars where the shapes differ).
   static SDL_Rect Fit(int pictureWidth, int pictureHeight, int windowWidth, int windowHeight);
-
-  static constexpr int kTile = 16;  // picture pixels a side of a compared tile
 
   // A pixel's four bytes, one a lane, filtered at once (GCC's and Clang's
   // vector types: SSE2 or NEON, one instruction an operation).
@@ -67,7 +67,6 @@ class TPictureScaler {
     void Reach(int from, int to, int& begin, int& end) const;
   };
   void Prepare(const SDL_Surface* picture, const SDL_Surface* target, const SDL_Rect& area);
-  void Changed(const SDL_Surface* picture, bool all);
   void Scale(const SDL_Surface* picture, SDL_Surface* out, const SDL_Rect& pictureRect,
              SDL_Point outOrigin);
   // SSE2 only (every x86-64), and called only there.
@@ -81,9 +80,8 @@ class TPictureScaler {
   Uint32 pictureFormat_ = 0;
   TAxis x_;
   TAxis y_;
-  std::vector<std::uint32_t> last_;     // the picture as last scaled
+  TChangedTiles tiles_;                 // the picture as last scaled, where compared
   std::vector<SDL_Rect> dirty_;         // picture rectangles changed since
-  std::vector<char> changedTiles_;      // of one band of tiles
   std::vector<SDL_Rect> changed_;       // target rectangles written
   std::vector<TLanes> columns_;         // one row's columns, filtered down
   std::vector<std::uint16_t> pairRow_;  // the same, for pairs: 16 bits a byte, in 256ths

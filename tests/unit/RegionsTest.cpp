@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "platform/draw/DrawRecord.h"
+#include "platform/draw/Regions.h"
 #include "render/Frame.h"
 
 namespace {
