@@ -3,18 +3,24 @@
 //
 //   presenter = Backend().makePresenter(window, how);   // throws why not
 //   back = presenter->AdoptBackBuffer();       // frames are drawn into this
-//   presenter->Present(*back);                 // each frame: pace, put what changed
+//   presenter->Present(*back);                 // each frame: wait, then put what changed
 //   presenter->PutAllNext();                   // something was drawn over the window
 //   presenter->Expose(*back);                  // the window was exposed
+//
+// Pacing happens in Present, and in every presenter the same way round: it
+// first waits for the display (a bounded wait: a display that stops answering
+// slows the frames and never stalls them), then puts the frame.
+// Expose never waits.
 //
 //   SDL's framebuffer (display/sdl/FramebufferPresenter.cpp): X11 shared memory, Windows
 //     GDI. The back buffer lies in the framebuffer itself where the picture
 //     shows at 1:1; elsewhere it is memory of its own, fitted in by a scaler.
-//     Paced by the display's vertical-blank clock (VBlank.h).
+//     Waits for the start of the display's next vertical blank (VBlank.h).
 //   Wayland's shared-memory buffers of our own (display/wayland/Presenter.cpp), for a
-//     driver that lends no framebuffer; paced by the compositor.
+//     driver that lends no framebuffer. Waits for the compositor's frame
+//     callback of the frame before: it was shown.
 //   None (MakeOffscreenPresenter): frames drawn and never shown, for the
-//     render tool, the benchmark and the pixel tests.
+//     render tool, the benchmark and the pixel tests; never waits.
 #pragma once
 
 #include <SDL.h>

@@ -2,10 +2,12 @@
 // back, in order, when destroyed. One for each display system; the back end
 // (Backend.h) makes the one its system uses.
 //
-//   hold = Backend().holdScreen(window, wanted, rebase);
+//   hold = hosted ? std::make_unique<TScreenHold>()   // a host's window: nothing to hold
+//                 : Backend().holdScreen(window, wanted, rebase);
 //   hold->Take();                // throws why not; what it took is given back all the same
 //   hold->BeforeFrame()          // true: the whole picture must go out again
 //   hold->HandleEvent(event)     // true: an event of the hold's own windows
+//   hold->BoxShowing(showing)    // an error box: input held is let go meanwhile
 //   hold.reset();                // everything given back
 //
 //   X11 (display/x11/ScreenHold.cpp): the mode (guarded by the watchdog), black covers

@@ -29,8 +29,6 @@ class TVBlankClock {
   TVBlankClock(const TVBlankClock&) = delete;
   TVBlankClock& operator=(const TVBlankClock&) = delete;
 
-  // True when WaitForNext() really waits for the display's vertical blank.
-  bool Paced() const;
   void WaitForNext();
 
   static constexpr int kMaxWaitMs = 100;  // six blanks at 60 Hz; ten at 100 Hz

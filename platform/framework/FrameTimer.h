@@ -3,8 +3,8 @@
 // Tick rule, over a 32-bit millisecond clock with differences taken modulo 2^32:
 //   - on each idle pass while started and allowed to run, read the clock;
 //   - if (now - reference) < Interval, nothing happens;
-//   - otherwise reference := now (lost time is never made up),
-//     LagCount := max(1, (now - reference) / Interval), and OnTimer runs once.
+//   - otherwise LagCount := max(1, (now - reference) / Interval), then
+//     reference := now (lost time is never made up), and OnTimer runs once.
 // With ActiveOnly set the timer pauses while the application is inactive and
 // takes a fresh reference time when it becomes active again.
 //

@@ -69,12 +69,6 @@ TEST_F(ApplicationTest, AFailureInTheCreationHandlerIsReportedAndTheRestSkipped)
   EXPECT_EQ(Application.MainForm(), ProbeForm::created);
 }
 
-TEST_F(ApplicationTest, TerminateTwiceIsHarmless) {
-  Application.Terminate();
-  Application.Terminate();
-  EXPECT_TRUE(Application.Terminated());
-}
-
 // The loop over SDL's event queue, without a display.
 class LoopTest : public ApplicationTest {
  protected:
@@ -93,6 +87,20 @@ class LoopTest : public ApplicationTest {
   std::uint32_t now_ = 0;
   std::unique_ptr<TDXTimer> timer_;
 };
+
+// The quit request is an event in SDL's queue: a second Terminate (the
+// user's key and a signal together) must not queue a second one.
+TEST_F(LoopTest, TerminateTwicePostsOneQuitRequest) {
+  Application.Terminate();
+  Application.Terminate();
+  EXPECT_TRUE(Application.Terminated());
+  int requests = 0;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    if (event.type >= SDL_USEREVENT) ++requests;
+  }
+  EXPECT_EQ(requests, 1);
+}
 
 TEST_F(LoopTest, NoTickRunsAfterTerminate) {
   int ticks = 0;

@@ -48,7 +48,6 @@ struct TVBlankClock::TImpl {
 
 TVBlankClock::TVBlankClock(SDL_Window* window) : impl_(std::make_unique<TImpl>(window)) {}
 TVBlankClock::~TVBlankClock() = default;
-bool TVBlankClock::Paced() const { return impl_->events_ != nullptr; }
 void TVBlankClock::WaitForNext() { impl_->WaitForNext(); }
 
 TVBlankClock::TImpl::TImpl(SDL_Window* window) {
