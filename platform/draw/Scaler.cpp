@@ -118,7 +118,10 @@ void TPictureScaler::TAxis::Make(int from, int to) {
     // reads it as the second of a pair.
     const float second = count[i] == 2 ? weight[offset[i] + 1] : 0.0F;
     pairFirst[i] = first[i];
-    pairWeight[i] = static_cast<std::uint16_t>(second * 256.0F + 0.5F);
+    // Never negative: adding a half rounds it (and must stay as it is, or
+    // the weights and every scaled pixel with them would change).
+    pairWeight[i] =
+        static_cast<std::uint16_t>(second * 256.0F + 0.5F);  // NOLINT(bugprone-incorrect-roundings)
     if (pairFirst[i] == from - 1) {
       pairFirst[i] = from - 2;
       pairWeight[i] = 256;

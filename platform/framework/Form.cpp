@@ -15,8 +15,11 @@ void TForm::CreateWindow() {
   if (window_ != nullptr || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
   if (Application.HostWindow != 0) {
     // SDL takes the host's window as it is: it selects no input on it, so the
-    // host keeps its keys and pointer, and never destroys it.
-    window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(Application.HostWindow));
+    // host keeps its keys and pointer, and never destroys it. SDL takes the X
+    // window's id in the place of a pointer.
+    const auto* handle =
+        reinterpret_cast<const void*>(Application.HostWindow);  // NOLINT(performance-no-int-to-ptr)
+    window_ = SDL_CreateWindowFrom(handle);
     hosted_ = window_ != nullptr;
     return;
   }

@@ -11,6 +11,8 @@
 //   HostWindowWentAway()   the host's window (HostWindow.h) is gone: time to end
 #pragma once
 
+#include <sys/types.h>
+
 struct SDL_Window;
 
 // A program started with stdin, stdout or stderr closed would hand out those
@@ -21,7 +23,7 @@ void OpenStandardStreams();
 void PrepareSystem();
 void WatchEndingSignals();
 // `keep` is a child process that must outlive the box (the mode watchdog), 0 for none.
-void ShowSystemErrorBox(const char* title, const char* text, SDL_Window* parent, int keep);
+void ShowSystemErrorBox(const char* title, const char* text, SDL_Window* parent, pid_t keep);
 bool HostWindowWentAway();
 // SIGINT, SIGTERM or SIGHUP came: the program is ending.
 bool EndingSignalArrived();

@@ -35,7 +35,7 @@ Result RunCommand(const std::string& command) {
 const std::string kTool = ZORVANE_RENDER_BINARY;
 
 std::string WriteTemp(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name;
+  std::string path = ::testing::TempDir() + name;
   std::ofstream(path) << text;
   return path;
 }
@@ -55,7 +55,7 @@ TEST(RenderToolTest, LoadsATableAndMovesIt) {
   std::string table;
   for (int k = 0; k < 10; ++k)
     table += std::to_string(20 + 70 * k) + " 100 3 -2 " + std::to_string(k % 3) + "\n";
-  const std::string path = WriteTemp("balls.txt", table);
+  std::string path = WriteTemp("balls.txt", table);
   const Result r = RunCommand(kTool + " --balls " + path + " --frames 1 --trace");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("0 0 20 100 3 -2 0\n"), std::string::npos);
@@ -78,7 +78,7 @@ TEST(RenderToolTest, RejectsABadTableWithOneLineAndStatusTwo) {
       {"four fields", "100 100 1 1\n" + good.substr(14)},
   };
   for (const Case& c : cases) {
-    const std::string path = WriteTemp("bad.txt", c.text);
+    std::string path = WriteTemp("bad.txt", c.text);
     const Result r = RunCommand(kTool + " --balls " + path + " 2>&1 >/dev/null");
     EXPECT_EQ(r.status, 2) << c.what;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.what << ": " << r.out;
@@ -114,7 +114,7 @@ TEST(RenderToolTest, ExtremePositionsInATableDrawNothingAndMoveOn) {
     for (int color = 0; color < 3; ++color) {
       std::string table = std::string(position) + " -9 -9 " + std::to_string(color) + "\n";
       for (int k = 1; k < 10; ++k) table += std::to_string(70 * k) + " 300 1 1 0\n";
-      const std::string path = WriteTemp("extreme.txt", table);
+      std::string path = WriteTemp("extreme.txt", table);
       const Result r = RunCommand(kTool + " --balls " + path + " --frames 3 --trace 2>&1");
       EXPECT_EQ(r.status, 0) << position << " colour " << color << ": " << r.out;
     }
@@ -146,7 +146,7 @@ TEST(RenderToolTest, AFailedWriteIsReportedAndKeepsTheOldPicture) {
     EXPECT_NE(r.out.find("cannot write to standard output"), std::string::npos) << r.out;
   }
   // A PNG larger than the file size limit: the write fails part way.
-  const std::string path = ::testing::TempDir() + "kept.png";
+  std::string path = ::testing::TempDir() + "kept.png";
   std::ofstream(path) << "the old picture";
   const Result r =
       RunCommand("ulimit -f 8; trap '' XFSZ; " + kTool + " --seed 3 --png " + path + " 2>&1");
@@ -159,7 +159,7 @@ TEST(RenderToolTest, AFailedWriteIsReportedAndKeepsTheOldPicture) {
 }
 
 TEST(RenderToolTest, WritesThePictureAsAPng) {
-  const std::string path = ::testing::TempDir() + "frame.png";
+  std::string path = ::testing::TempDir() + "frame.png";
   std::remove(path.c_str());
   ASSERT_EQ(RunCommand(kTool + " --seed 3 --frames 5 --png " + path).status, 0);
   std::ifstream png(path, std::ios::binary);
@@ -190,7 +190,7 @@ class PngTargetTest : public ::testing::Test {
 };
 
 TEST_F(PngTargetTest, ARegularFileIsReplacedKeepingItsPermissionBits) {
-  const std::string path = dir_ + "/frame.png";
+  std::string path = dir_ + "/frame.png";
   std::ofstream(path) << "old";
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);
   ASSERT_EQ(Render(path).status, 0);

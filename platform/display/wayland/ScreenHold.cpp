@@ -48,6 +48,7 @@ class TWaylandHold final : public TScreenHold {
 }  // namespace
 
 std::unique_ptr<TScreenHold> HoldWaylandScreen(SDL_Window* window, const TScreenMode& /*wanted*/,
-                                               std::function<void()> /*rebase*/) {
+                                               std::function<void()> /*rebase*/) {  // NOLINT
+  // (The record's factory signature: the other holds keep `rebase`.)
   return std::make_unique<TWaylandHold>(window);
 }

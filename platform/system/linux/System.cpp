@@ -180,8 +180,8 @@ void WatchEndingSignals() {
   XSetErrorHandler(OnXError);  // in place of SDL's, set while it opened the display
 }
 
-void ShowSystemErrorBox(const char* title, const char* text, SDL_Window* parent, int keep) {
-  ShowBox(title, text, parent, static_cast<pid_t>(keep));
+void ShowSystemErrorBox(const char* title, const char* text, SDL_Window* parent, pid_t keep) {
+  ShowBox(title, text, parent, keep);
 }
 
 bool HostWindowWentAway() { return HostWindowGone; }

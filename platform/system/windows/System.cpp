@@ -34,7 +34,7 @@ void WatchEndingSignals() {}
 // been drawn, or the display was given back), and under Wine a box over
 // another window of ours that Wine draws straight to the X server stays
 // black until it is moved.
-void ShowSystemErrorBox(const char* title, const char* text, SDL_Window* parent, int /*keep*/) {
+void ShowSystemErrorBox(const char* title, const char* text, SDL_Window* parent, pid_t /*keep*/) {
   HWND owner = nullptr;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
