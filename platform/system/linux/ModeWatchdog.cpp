@@ -16,29 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/x11/X11Window.h"
+#include "platform/system/linux/ScreenConfig.h"
 
 namespace {
 
 int Link = -1;  // the saver's end of the socket
-
-struct TCrtcConfig {
-  unsigned long crtc = 0;
-  unsigned long mode = 0;
-  int x = 0;
-  int y = 0;
-  int rotation = RR_Rotate_0;
-  std::vector<unsigned long> outputs;
-};
-
-struct TScreenConfig {
-  std::string display;
-  int width = 0;
-  int height = 0;
-  int widthMm = 0;
-  int heightMm = 0;
-  std::vector<TCrtcConfig> crtcs;
-};
 
 void Send(const std::string& text) {
   if (Link < 0) return;
@@ -79,42 +61,6 @@ std::string Describe(Display* display) {
   if (resources != nullptr) XRRFreeScreenResources(resources);
   text += "end\n";
   return text;
-}
-
-// The configuration in force when the saver last guarded it and did not say
-// "restored" after; false when there is none.
-bool LastUnrestored(const std::string& said, TScreenConfig& config) {
-  bool pending = false;
-  for (std::size_t at = 0; at < said.size();) {
-    std::size_t next = said.find('\n', at);
-    if (next == std::string::npos) next = said.size();
-    const std::string line = said.substr(at, next - at);
-    at = next + 1;
-    char display[128] = "";
-    TScreenConfig screen;
-    TCrtcConfig crtc;
-    int used = 0;
-    if (std::sscanf(line.c_str(), "screen %127s %d %d %d %d", display, &screen.width,
-                    &screen.height, &screen.widthMm, &screen.heightMm) == 5) {
-      config = screen;
-      config.display = display;
-      pending = false;
-    } else if (std::sscanf(line.c_str(), "crtc %lu %lu %d %d %d%n", &crtc.crtc, &crtc.mode, &crtc.x,
-                           &crtc.y, &crtc.rotation, &used) == 5) {
-      const char* rest = line.c_str() + used;
-      for (char* end = nullptr;; rest = end) {
-        const unsigned long output = std::strtoul(rest, &end, 10);
-        if (end == rest) break;
-        crtc.outputs.push_back(output);
-      }
-      config.crtcs.push_back(crtc);
-    } else if (line == "end") {
-      pending = !config.display.empty() && config.width > 0 && config.height > 0;
-    } else if (line == "restored") {
-      pending = false;
-    }
-  }
-  return pending;
 }
 
 bool Differs(Display* display, XRRScreenResources* resources, const TCrtcConfig& saved) {
@@ -245,10 +191,13 @@ pid_t StartModeWatchdog() {
 }
 
 void GuardScreenMode(SDL_Window* window) {
-  Display* display = nullptr;
-  Window xwindow = None;
-  if (Link < 0 || !X11Of(window, display, xwindow)) return;
-  Send(Describe(display));
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (Link < 0 || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11) {
+    return;  // no X window: no mode of ours to guard
+  }
+  Send(Describe(info.info.x11.display));
 }
 
 void ScreenModeRestored() { Send("restored\n"); }
