@@ -78,7 +78,13 @@ class Sway:
         self.pointer = None
 
     def __enter__(self):
-        self.start()
+        # A start that fails part way (a helper missing) ends what it began:
+        # the with block's exit would never run.
+        try:
+            self.start()
+        except BaseException:
+            self.stop()
+            raise
         return self
 
     def __exit__(self, *exc):
