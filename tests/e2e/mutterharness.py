@@ -11,6 +11,7 @@ inhibited, as gnome-session does."""
 import os
 import subprocess
 import threading
+import time
 
 import dbus
 import dbus.service
@@ -58,16 +59,22 @@ class _CastReader:
     frames as they come into memory: a screenshot is a copy of the newest, in
     well under a second however loaded the machine (a pipeline started for
     each picture took up to 30 s there). Mutter sends a frame whenever the
-    screen changes, so the newest frame is what the screen shows."""
+    screen changes, so the newest frame is what the screen shows.
+
+    A pipeline that ends while frames are still wanted is started again: on a
+    loaded machine the first one can end with an error before PipeWire has
+    linked it to the stream (gst-launch's status 255, no frame)."""
 
     FRAME = SIZE[0] * SIZE[1] * 4  # BGRx, as mutter sends it: nothing to convert
 
     def __init__(self, node, env):
-        self._process = subprocess.Popen(
-            ["gst-launch-1.0", "-q", "pipewiresrc", "path=%d" % node, "!",
-             "video/x-raw,format=BGRx,width=%d,height=%d" % SIZE, "!", "fdsink", "fd=1"],
-            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-            stderr=subprocess.DEVNULL)
+        self._command = ["gst-launch-1.0", "-q", "pipewiresrc", "path=%d" % node, "!",
+                         "video/x-raw,format=BGRx,width=%d,height=%d" % SIZE, "!", "fdsink",
+                         "fd=1"]
+        self._env = env
+        self._process = None
+        self._closing = False
+        self._failures = []  # how each pipeline that ended early ended
         self._newest = None
         self._count = 0
         self._shot = None  # (frame count, PpmShot) of the last one asked for
@@ -76,14 +83,33 @@ class _CastReader:
         self._reader.start()
 
     def _read(self):
-        pipe = self._process.stdout
         while True:
-            frame = pipe.read(self.FRAME)
-            if len(frame) < self.FRAME:
-                break
             with self._changed:
-                self._newest, self._count = frame, self._count + 1
+                if self._closing:
+                    break
+                self._process = subprocess.Popen(
+                    self._command, env=self._env, stdin=subprocess.DEVNULL,
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                process = self._process
+            while True:
+                frame = process.stdout.read(self.FRAME)
+                if len(frame) < self.FRAME:
+                    break
+                with self._changed:
+                    self._newest, self._count = frame, self._count + 1
+                    self._changed.notify_all()
+            process.stdout.close()
+            error = process.stderr.read().decode(errors="replace").strip()
+            process.stderr.close()
+            status = process.wait()
+            with self._changed:
+                if self._closing:
+                    break
+                self._failures.append("status %s: %s" % (status, error or "no message"))
+                if len(self._failures) > 20:
+                    break  # it will not work: frame() says why
                 self._changed.notify_all()
+            time.sleep(0.1 * PATIENCE)
         with self._changed:
             self._changed.notify_all()
 
@@ -99,9 +125,10 @@ class _CastReader:
                 self._changed.wait_for(lambda: self._newest is not None
                                        or not self._reader.is_alive(), 10 * PATIENCE)
             frame, count = self._newest, self._count
+            failures = list(self._failures)
         if frame is None:
-            raise AssertionError("the screen cast gave no frame (status %s)"
-                                 % self._process.poll())
+            raise AssertionError("the screen cast gave no frame; the pipelines ended: %s"
+                                 % ("; ".join(failures[-3:]) or "none ended"))
         if self._shot is None or self._shot[0] != count:
             rgb = bytearray(SIZE[0] * SIZE[1] * 3)
             rgb[0::3] = frame[2::4]
@@ -111,9 +138,12 @@ class _CastReader:
         return self._shot[1]
 
     def close(self):
-        stop_process(self._process)
+        with self._changed:
+            self._closing = True
+            process = self._process
+        if process is not None:
+            stop_process(process)
         self._reader.join(10)
-        self._process.stdout.close()
 
 
 class Mutter(BusDesktop):
