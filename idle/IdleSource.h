@@ -35,9 +35,18 @@ class TIdleSource {
   // -1: never), and the look.
   virtual int CheckEveryMs() const { return -1; }
   virtual void Check() {}
+  // Whether the user is idle now, where the source can be asked; news of
+  // idleness may have waited while the user came back.
+  virtual bool IdleNow() { return true; }
 };
 
 class ESourceLost : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A timeout the source cannot hold (X11's timer stops at 32767 s): a bad argument.
+class ETimeoutTooLong : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };

@@ -10,9 +10,10 @@
 //
 // One a session: a second one says so and ends with status 0. SIGTERM, SIGINT
 // and SIGHUP end it at once; a saver it started runs on, in a process group of
-// its own, until the user wakes it. Status 1 when there is no session to watch
-// or the compositor, the bus or the X server goes away (one line on stderr);
-// status 2 for bad arguments.
+// its own, until the user wakes it. Status 1 when there is no session to watch,
+// signals cannot be watched, or the compositor, the bus or the X server goes
+// away (one line on stderr); status 2 for bad arguments, a timeout the X
+// server's timer cannot hold among them.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -39,7 +40,8 @@ constexpr const char* kUsage =
     "usage: zorvane-idle [--timeout SECONDS] [--verbose] [-- COMMAND [ARGUMENT...]]\n"
     "Starts the screen saver when the user has been idle, and again at each idle period.\n"
     "\n"
-    "  --timeout SECONDS   idle time before the saver starts (1 to 86400; default 600)\n"
+    "  --timeout SECONDS   idle time before the saver starts (1 to 86400, on X11 to 32767;\n"
+    "                      default 600)\n"
     "  --verbose           say which idle source is watched and what happens\n"
     "  --help, --version   show this text, or the version\n"
     "  -- COMMAND ...      what to start instead of the zorvane installed beside it\n"
@@ -202,19 +204,33 @@ pid_t Start(const std::vector<std::string>& command, const sigset_t& blocked) {
 
 int main(int argc, char** argv) {
   const TOptions options = Parse(argc, argv);
+  // Signals are read as data, between the idle source's news. Blocked only
+  // once they can be read: a launcher that could not watch for them would
+  // otherwise be deaf to SIGTERM for good.
+  sigset_t handled;
+  sigemptyset(&handled);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&handled, signal);
+  const int signals = signalfd(-1, &handled, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (signals < 0) {
+    std::fprintf(stderr, "zorvane-idle: cannot watch for signals: %s\n", std::strerror(errno));
+    return 1;
+  }
+  if (sigprocmask(SIG_BLOCK, &handled, nullptr) != 0) {
+    std::fprintf(stderr, "zorvane-idle: cannot block signals: %s\n", std::strerror(errno));
+    return 1;
+  }
   if (!OnlyOneInSession(options.verbose)) {
     std::fputs("zorvane-idle: another zorvane-idle already watches this session\n", stderr);
     return 0;
   }
-  // Signals are read as data, between the idle source's news.
-  sigset_t handled;
-  sigemptyset(&handled);
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&handled, signal);
-  sigprocmask(SIG_BLOCK, &handled, nullptr);
-  const int signals = signalfd(-1, &handled, SFD_CLOEXEC | SFD_NONBLOCK);
 
   std::string tried;
-  std::unique_ptr<TIdleSource> source = OpenIdleSource(options.timeout * 1000, tried);
+  std::unique_ptr<TIdleSource> source;
+  try {
+    source = OpenIdleSource(options.timeout * 1000, tried);
+  } catch (const ETimeoutTooLong& refused) {
+    BadArguments(refused.what());
+  }
   if (source == nullptr) {
     std::fprintf(stderr, "zorvane-idle: no graphical session to watch:\n%s", tried.c_str());
     return 1;
@@ -227,14 +243,25 @@ int main(int argc, char** argv) {
   }
 
   pid_t saver = 0;
+  // Only the last of the news read at once counts, and idleness only while
+  // the source still says so: news may have waited (we were stopped, the
+  // machine stalled) for an idle period the user has already ended.
+  bool idleLast = false;
   const auto news = [&](bool idle) {
     if (options.verbose)
       std::fputs(idle ? "zorvane-idle: idle\n" : "zorvane-idle: active\n", stderr);
-    if (idle && saver == 0) {
-      saver = Start(options.command, handled);
-      if (saver != 0 && options.verbose) {
-        std::fprintf(stderr, "zorvane-idle: started the saver (process %d)\n", saver);
-      }
+    idleLast = idle;
+  };
+  const auto startIfIdle = [&] {
+    if (!idleLast || saver != 0) return;
+    idleLast = false;
+    if (!source->IdleNow()) {
+      if (options.verbose) std::fputs("zorvane-idle: no longer idle\n", stderr);
+      return;
+    }
+    saver = Start(options.command, handled);
+    if (saver != 0 && options.verbose) {
+      std::fprintf(stderr, "zorvane-idle: started the saver (process %d)\n", saver);
     }
   };
   for (;;) {
@@ -271,7 +298,9 @@ int main(int argc, char** argv) {
     }
     if ((ready[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       try {
+        idleLast = false;
         source->Read(news);
+        startIfIdle();
       } catch (const ESourceLost& lost) {
         std::fprintf(stderr, "zorvane-idle: %s\n", lost.what());
         return 1;

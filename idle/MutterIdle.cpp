@@ -3,11 +3,14 @@
 // time crosses our timeout; mutter holds it back while the session manager's
 // idle inhibition is set (a video player's, through GNOME's session manager).
 // The coming back is a user-active watch, added again after each firing
-// (mutter removes those once fired).
+// (mutter removes those once fired). Mutter may restart on the same bus (a
+// crash, `gnome-shell --replace`): its watches go with it, so each new owner
+// of the name gets ours again.
 #include <systemd/sd-bus.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "idle/IdleSource.h"
 
@@ -22,6 +25,7 @@ class TMutterIdle final : public TIdleSource {
   TMutterIdle(sd_bus* bus, int timeoutMs) : bus_(bus), timeoutMs_(timeoutMs) {}
   ~TMutterIdle() override {
     sd_bus_slot_unref(fired_);
+    sd_bus_slot_unref(owner_);
     sd_bus_flush_close_unref(bus_);
   }
   TMutterIdle(const TMutterIdle&) = delete;
@@ -31,15 +35,19 @@ class TMutterIdle final : public TIdleSource {
   const char* Name() const override { return "Mutter's IdleMonitor (GNOME, session bus)"; }
   int Fd() const override { return sd_bus_get_fd(bus_); }
   void Read(const std::function<void(bool idle)>& news) override;
+  bool IdleNow() override;
 
  private:
   static int Fired(sd_bus_message* message, void* self, sd_bus_error* /*error*/);
+  static int OwnerChanged(sd_bus_message* message, void* self, sd_bus_error* /*error*/);
   // A watch of one kind; 0 where the call failed (the message in `error`).
   std::uint32_t AddWatch(const char* method, bool withTimeout, std::string& error);
 
   sd_bus* bus_;
   int timeoutMs_;
   sd_bus_slot* fired_ = nullptr;
+  sd_bus_slot* owner_ = nullptr;
+  std::string lost_;  // why watching cannot go on, found while processing
   std::uint32_t idleWatch_ = 0;
   std::uint32_t activeWatch_ = 0;
   const std::function<void(bool)>* news_ = nullptr;  // during Read()
@@ -72,6 +80,14 @@ bool TMutterIdle::Start(std::string& tried) {
     tried += "  GNOME: cannot listen on the session bus\n";
     return false;
   }
+  const std::string owners =
+      std::string("type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+                  "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='") +
+      kService + "'";
+  if (sd_bus_add_match(bus_, &owner_, owners.c_str(), OwnerChanged, this) < 0) {
+    tried += "  GNOME: cannot listen on the session bus\n";
+    return false;
+  }
   std::string error;
   idleWatch_ = AddWatch("AddIdleWatch", true, error);
   if (idleWatch_ == 0) {
@@ -96,6 +112,40 @@ int TMutterIdle::Fired(sd_bus_message* message, void* self, sd_bus_error* /*erro
   return 0;
 }
 
+// A new mutter knows nothing of our watches; one gone may come back.
+int TMutterIdle::OwnerChanged(sd_bus_message* message, void* self, sd_bus_error* /*error*/) {
+  auto* idle = static_cast<TMutterIdle*>(self);
+  const char* name = nullptr;
+  const char* before = nullptr;
+  const char* after = nullptr;
+  if (sd_bus_message_read(message, "sss", &name, &before, &after) < 0 ||
+      std::strcmp(name, kService) != 0) {
+    return 0;
+  }
+  idle->idleWatch_ = 0;
+  idle->activeWatch_ = 0;
+  if (after[0] == '\0') return 0;
+  std::string error;
+  idle->idleWatch_ = idle->AddWatch("AddIdleWatch", true, error);
+  if (idle->idleWatch_ == 0) idle->lost_ = "mutter came back without its IdleMonitor (" + error + ")";
+  return 0;
+}
+
+bool TMutterIdle::IdleNow() {
+  sd_bus_error failure = SD_BUS_ERROR_NULL;
+  sd_bus_message* reply = nullptr;
+  std::uint64_t idleMs = 0;
+  const bool asked =
+      sd_bus_call_method(bus_, kService, kPath, kInterface, "GetIdletime", &failure, &reply, "") >=
+          0 &&
+      sd_bus_message_read(reply, "t", &idleMs) >= 0;
+  sd_bus_error_free(&failure);
+  sd_bus_message_unref(reply);
+  // A watch fires as the idle time reaches ours; a little less is rounding.
+  constexpr std::uint64_t kRoundingMs = 50;
+  return !asked || idleMs + kRoundingMs >= static_cast<std::uint64_t>(timeoutMs_);
+}
+
 void TMutterIdle::Read(const std::function<void(bool idle)>& news) {
   news_ = &news;
   int processed = 0;
@@ -105,6 +155,7 @@ void TMutterIdle::Read(const std::function<void(bool idle)>& news) {
   if (processed < 0) {
     throw ESourceLost(std::string("lost the session bus (") + std::strerror(-processed) + ")");
   }
+  if (!lost_.empty()) throw ESourceLost(lost_);
 }
 
 }  // namespace

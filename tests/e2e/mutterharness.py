@@ -159,10 +159,25 @@ class Mutter(BusDesktop):
         self.start_bus()
         self.session_manager = _SessionManager(self.session_bus.served)
         self.bus = self.session_bus.calls
+        self._launch_mutter()
+        self._start_screen_cast()
+        self._start_input()
+
+    def _launch_mutter(self):
         self.launch(["mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
                      "%dx%d" % SIZE, "--wayland-display=" + self.socket],
                     "org.gnome.Mutter.RemoteDesktop", 10)
-        self._start_screen_cast()
+
+    def restart(self):
+        """A new mutter on the same bus, as after a crash; no screenshots from here."""
+        if self._cast is not None:
+            self._cast.close()
+            self._cast = None
+        self.kill()
+        self._launch_mutter()
+        self._start_input()
+
+    def _start_input(self):
         desktop = self.bus.get_object("org.gnome.Mutter.RemoteDesktop",
                                       "/org/gnome/Mutter/RemoteDesktop")
         path = desktop.CreateSession(dbus_interface="org.gnome.Mutter.RemoteDesktop")

@@ -202,6 +202,29 @@ class IdleRow:
             time.sleep(0.2)
         return steady
 
+    def test_idleness_that_ended_while_it_was_stopped_starts_nothing(self):
+        # Stopped across a whole idle period: the desktop's news of it waits,
+        # and so does the news of the user coming back.
+        launcher = self.launcher()
+        launcher.process.send_signal(signal.SIGSTOP)
+        try:
+            # The idle period begins once it watches (mutter's watch fires
+            # only for idleness that begins after it was added).
+            self.nudge()
+            self.wait_idle(IDLE + 2)
+            self.nudge()
+        finally:
+            launcher.process.send_signal(signal.SIGCONT)
+        # It reads what waited; the user is active: the next input tells it
+        # so where the desktop reports coming back only after it asked.
+        def heard_active():
+            self.nudge()
+            return "zorvane-idle: active" in launcher.log()
+        wait_until(heard_active, 10 * PATIENCE, "the launcher to hear the user came back")
+        self.assertEqual(launcher.started(), [], "a saver started for an idle period that had ended")
+        self.nudge()
+        self.end_saver(launcher, launcher.wait_started(1), 1)
+
     def test_what_keeps_the_desktop_awake_keeps_it_off(self):
         # Kept awake before the launcher starts, and nudged: on mutter and X,
         # idleness counts from the last input, so a launcher watching first
@@ -273,6 +296,47 @@ class X11Row(IdleRow, unittest.TestCase):
         launcher.process.send_signal(signal.SIGTERM)
         self.assertEqual(launcher.process.wait(10 * PATIENCE), 0)
         self.assertIn("timeout:  900", self.x.run("xset", "q").stdout.decode())
+
+    def server_timeout(self):
+        return int(re.search(r"timeout:\s+(\d+)", self.x.run("xset", "q").stdout.decode())[1])
+
+    def test_the_users_time_survives_a_killed_launcher(self):
+        self.x.run("xset", "s", "900")
+        killed = self.launcher()
+        self.assertEqual(self.server_timeout(), IDLE)
+        killed.process.kill()
+        killed.process.wait(10 * PATIENCE)
+        # The next one, with a time of its own, finds the user's and puts it back.
+        for timeout in (IDLE, IDLE + 1):
+            with self.subTest(timeout=timeout):
+                launcher = self.launcher(timeout=timeout)
+                self.assertEqual(self.server_timeout(), timeout)
+                launcher.process.send_signal(signal.SIGTERM)
+                self.assertEqual(launcher.process.wait(10 * PATIENCE), 0)
+                self.assertEqual(self.server_timeout(), 900)
+        # A time the user sets meanwhile is theirs from then on.
+        launcher = self.launcher()
+        self.x.run("xset", "s", "300")
+        wait_until(lambda: self.server_timeout() == IDLE, 10 * PATIENCE, "the launcher's time")
+        launcher.process.send_signal(signal.SIGTERM)
+        self.assertEqual(launcher.process.wait(10 * PATIENCE), 0)
+        self.assertEqual(self.server_timeout(), 300)
+
+    def test_timeouts_beyond_the_server_timer_are_refused_and_leave_it_as_found(self):
+        for timeout in ("32768", "40000", "65535", "65536", "65537", "86400"):
+            with self.subTest(timeout=timeout):
+                result = subprocess.run([ZORVANE_IDLE, "--timeout", timeout], env=self.env,
+                                        capture_output=True, text=True, timeout=10 * PATIENCE)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr.splitlines()[0],
+                                 "zorvane-idle: --timeout on X11 is at most 32767 seconds (what"
+                                 " the X server's timer holds), not %s" % timeout)
+                self.assertEqual(self.server_timeout(), 600)
+        launcher = self.launcher(timeout=32767)
+        self.assertEqual(self.server_timeout(), 32767)
+        launcher.process.send_signal(signal.SIGTERM)
+        self.assertEqual(launcher.process.wait(10 * PATIENCE), 0)
+        self.assertEqual(self.server_timeout(), 600)
 
     def test_a_second_launcher_says_so_and_leaves_the_first(self):
         first = self.launcher()
@@ -421,6 +485,17 @@ class MutterRow(BusDesktopRow, unittest.TestCase):
         finally:
             self.desktop.inhibit_idle(False)
 
+    def test_a_mutter_restarted_on_the_same_bus_is_followed(self):
+        with Mutter() as own:
+            launcher = Launcher(own.env, command=["true"])
+            try:
+                own.restart()
+                own.nudge()
+                before = len(launcher.started())
+                launcher.wait_started(before + 1)
+            finally:
+                launcher.stop()
+
     def test_the_session_bus_going_away_ends_it_with_one_line_and_status_1(self):
         with Mutter() as own:
             launcher = Launcher(own.env)
@@ -457,6 +532,19 @@ class ArgumentsTest(unittest.TestCase):
                 self.assertEqual(result.returncode, status, result.stderr)
                 self.assertRegex(result.stdout, out)
                 self.assertRegex(result.stderr, err)
+
+    def test_signals_it_cannot_watch_end_it_with_one_line_and_status_1(self):
+        # Descriptors run out just then: signals it blocked could never be read.
+        runtime = tempfile.mkdtemp(prefix="zorvane-idle-runtime-")
+        self.addCleanup(shutil.rmtree, runtime, ignore_errors=True)
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+        result = subprocess.run(
+            ["strace", "-f", "-o", "/dev/null", "-e", "inject=signalfd4:error=EMFILE",
+             ZORVANE_IDLE, "--", "true"], capture_output=True, text=True,
+            timeout=10 * PATIENCE, env=env)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr,
+                         "zorvane-idle: cannot watch for signals: Too many open files\n")
 
     def test_no_session_at_all_is_a_clear_message_and_status_1(self):
         runtime = tempfile.mkdtemp(prefix="zorvane-idle-runtime-")
