@@ -161,6 +161,10 @@ void TX11Idle::Read(const std::function<void(bool idle)>& news) {
     XNextEvent(display_, &event);
     if (event.type != eventBase_ + ScreenSaverNotify) continue;
     const auto& notice = reinterpret_cast<const XScreenSaverNotifyEvent&>(event);
+    // Forced by a client, not by the user's idleness or input: a saver that
+    // stood in for the server's and ended without input (killed) hands the
+    // server its own back that way, an idle period that has not ended.
+    if (notice.forced != 0) continue;
     if (notice.state == ScreenSaverOn) news(true);
     if (notice.state == ScreenSaverOff) news(false);
   }

@@ -1,5 +1,6 @@
 """The saver covers the whole screen: every monitor, and the whole of its own
 when another client changes that monitor's mode while it runs."""
+import re
 import signal
 import subprocess
 import time
@@ -91,6 +92,56 @@ class OtherClientsTest(ServerTestCase):
                 self.other.call(request, saver.window())
                 self.assertEqual(saver.wait_exit(), 0)
                 self.assertEqual(self.x.mode(), (1024, 768))
+
+
+class ServerOwnSaverTest(ServerTestCase):
+    """The X server's own screen saver, on its defaults (blanking preferred)
+    or with its own window, turning on while the saver shows: it must neither
+    blank the monitors (on real hardware they go dark) nor show, and its
+    settings stay the user's."""
+
+    def setUp(self):
+        self.watcher = OtherClient(self.x.display)
+        self.addCleanup(self.watcher.close)
+        self.addCleanup(self.x.run, "xset", "s", "0", "s", "blank")
+
+    def settings(self):
+        return re.search(r"Screen Saver:.*?cycle:\s+\d+", self.x.run("xset", "q").stdout.decode(),
+                         re.S)[0]
+
+    def test_it_never_blanks_or_shows_while_the_saver_runs_and_is_the_users_after(self):
+        for blanking, kind in (("blank", "blanked"), ("noblank", "internal")):
+            with self.subTest(blanking=blanking):
+                self.x.run("xset", "s", "1", "s", blanking)
+                found = self.settings()
+                with Saver(self.x) as saver:
+                    saver.wait_armed()
+                    # Idle past its time while the saver shows.
+                    wait_until(lambda: self.watcher.idle_seconds() >= 2, 10, "idleness")
+                    state = self.watcher.server_saver()
+                    self.assertTrue(state[0] != "on" or state[1] == "external", state)
+                    self.x.xdotool("key", "a")
+                    self.assertEqual(saver.wait_exit(), 0)
+                self.assertEqual(self.watcher.server_saver(), ("off", kind))
+                self.assertEqual(self.settings(), found)
+
+    def test_one_already_on_when_the_saver_starts_stops_blanking_without_touching_idle_time(self):
+        # As xss-lock starts it: the server's saver has just turned on.
+        self.x.run("xset", "s", "600", "s", "blank")
+        self.x.run("xset", "s", "activate")
+        self.assertEqual(self.watcher.server_saver(), ("on", "blanked"))
+        idle = self.watcher.idle_seconds()
+        with Saver(self.x) as saver:
+            saver.wait_armed()
+            self.assertEqual(self.watcher.server_saver(), ("on", "external"))
+            # Not by input: the user's idle time runs on (their power saving
+            # comes after its own time).
+            self.assertGreaterEqual(self.watcher.idle_seconds(), idle)
+            # Ended without the user (a signal): the server's saver is its
+            # own again.
+            saver.signal(signal.SIGTERM)
+            self.assertEqual(saver.wait_exit(), 0)
+        self.assertEqual(self.watcher.server_saver()[1], "blanked")
 
 
 class TwoMonitorsTest(ServerTestCase):

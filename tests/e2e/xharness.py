@@ -140,8 +140,7 @@ class OtherClient:
         getattr(self._x, request)(self._display, window)
         self._x.XSync(self._display, 0)
 
-    def idle_seconds(self):
-        """How long the server has seen no input (the screen-saver extension)."""
+    def _saver_info(self):
         xss = ctypes.CDLL("libXss.so.1")
         xss.XScreenSaverQueryInfo.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
                                               ctypes.POINTER(_ScreenSaverInfo)]
@@ -149,7 +148,19 @@ class OtherClient:
         if not xss.XScreenSaverQueryInfo(self._display, self._x.XDefaultRootWindow(self._display),
                                          ctypes.byref(info)):
             raise AssertionError("no screen-saver extension")
-        return info.idle / 1000.0
+        return info
+
+    def idle_seconds(self):
+        """How long the server has seen no input (the screen-saver extension)."""
+        return self._saver_info().idle / 1000.0
+
+    def server_saver(self):
+        """The server's own screen saver as the screen-saver extension tells:
+        "off", "on" or "disabled", and what it does when on: "blanked",
+        "internal" (its own window) or "external" (a client stands in)."""
+        info = self._saver_info()
+        return ({0: "off", 1: "on", 3: "disabled"}.get(info.state, str(info.state)),
+                {0: "blanked", 1: "internal", 2: "external"}.get(info.kind, str(info.kind)))
 
     def close(self):
         self._x.XCloseDisplay(self._display)

@@ -1,5 +1,6 @@
-// The screen held on X11: our mode on our monitor, black covers on the other
-// monitors, and the keyboard and the pointer, taken in that order (the covers
+// The screen held on X11: the server's own screen saver kept from blanking us,
+// our mode on our monitor, black covers on the other monitors, and the
+// keyboard and the pointer, taken in that order (the covers
 // come before the grabs: SDL lets go of them when its windows come and go)
 // and given back the other way, the input last: what the user types while the
 // desktop's mode comes back still goes nowhere.
@@ -15,6 +16,8 @@
 #include "platform/display/x11/LayoutRepair.h"
 #include "platform/display/x11/Monitors.h"
 #include "platform/display/x11/ScreenWatch.h"
+#include "platform/display/x11/ServerSaver.h"
+#include "platform/display/x11/X11Window.h"
 
 namespace {
 
@@ -45,10 +48,14 @@ class TX11Hold final : public TScreenHold {
   TInputGrab grab_;
   TMonitorCovers covers_;                // the other monitors, while we hold the input
   std::unique_ptr<TScreenWatch> watch_;  // what other clients do, while we hold the input
+  std::unique_ptr<TServerSaver> serverSaver_;  // kept from blanking us, while we show
   bool holding_ = false;  // the keyboard and the pointer are ours while the screen is
 };
 
 void TX11Hold::Take() {
+  Display* display = nullptr;
+  Window xwindow = None;
+  if (X11Of(window_, display, xwindow)) serverSaver_ = std::make_unique<TServerSaver>(display);
   mode_.Switch();
   watch_ = std::make_unique<TScreenWatch>(
       window_, [this](const XEvent& event) { grab_.TakeFocusBackAtLoss(event); });
@@ -69,6 +76,7 @@ TX11Hold::~TX11Hold() {
   }
   mode_.EndGuard();
   grab_.End();
+  serverSaver_.reset();
 }
 
 // The monitor our window shows on keeps the picture; every other monitor gets
