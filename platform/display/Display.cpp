@@ -54,6 +54,15 @@ void TDXDraw::FormShown() {
   }
 }
 
+// Made before the window shows: what the hold gives back at the end (the
+// keyboard focus on X) must be seen before SDL's showing changes it.
+void TDXDraw::FormShowing() {
+  SDL_Window* window = Owner()->Window();
+  if (window == nullptr || Owner()->Hosted() || hold_ != nullptr) return;
+  hold_ = Backend().holdScreen(window, {DisplayWidth, DisplayHeight, DisplayBitCount},
+                               [this] { RebasePointer(); });
+}
+
 void TDXDraw::FormWindowDestroying() { GiveDisplayBack(); }
 
 void TDXDraw::TakeDisplay() {
@@ -65,9 +74,8 @@ void TDXDraw::TakeDisplay() {
   // A host's window is placed and kept by its host: nothing to hold.
   if (Owner()->Hosted()) {
     hold_ = std::make_unique<TScreenHold>();
-  } else {
-    hold_ = Backend().holdScreen(window, {DisplayWidth, DisplayHeight, DisplayBitCount},
-                                 [this] { RebasePointer(); });
+  } else if (hold_ == nullptr) {
+    FormShowing();
   }
   hold_->Take();
   TPresentation how;

@@ -77,6 +77,7 @@ class TDXDraw : public TComponent {
   TDirectDrawSurface* Surface() const { return surface_.get(); }
   void Flip();
 
+  void FormShowing() override;
   void FormShown() override;
   void FormWindowDestroying() override;
   bool HandleEvent(const SDL_Event& event) override;

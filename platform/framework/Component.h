@@ -16,6 +16,9 @@ class TComponent : public TObject {
 
   TForm* Owner() const { return owner_; }
 
+  // The owner's window is about to be shown for the first time: the desktop
+  // is still as the user left it.
+  virtual void FormShowing() {}
   // The owner's window has just been shown for the first time.
   virtual void FormShown() {}
   // The owner's window is about to be destroyed.

@@ -60,6 +60,7 @@ void TForm::Show() {
     SDL_SetWindowPosition(window_, std::max(0, (desktop.w - ClientWidth) / 2),
                           std::max(0, (desktop.h - ClientHeight) / 2));
   }
+  for (TComponent* component : std::vector<TComponent*>(components_)) component->FormShowing();
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   shown_ = true;

@@ -144,6 +144,37 @@ class ServerOwnSaverTest(ServerTestCase):
         self.assertEqual(self.watcher.server_saver()[1], "blanked")
 
 
+class FocusGivenBackTest(ServerTestCase):
+    """No window manager: the keyboard focus is what the programs set, and the
+    saver's windows going away must not leave it at None."""
+
+    def test_the_focus_comes_back_as_found_however_it_ends(self):
+        other = OtherClient(self.x.display)
+        self.addCleanup(other.close)
+        window = other.popup(0, 0, 200, 100)
+        self.addCleanup(other.call, "XDestroyWindow", window)
+        for found in (window, 1):
+            for ending in ("key", "signal"):
+                with self.subTest(found=found, ending=ending):
+                    other.set_focus(found)
+                    with Saver(self.x) as saver:
+                        saver.wait_armed()
+                        if ending == "key":
+                            self.x.xdotool("key", "a")
+                        else:
+                            saver.signal(signal.SIGTERM)
+                        self.assertEqual(saver.wait_exit(), 0)
+                    self.assertEqual(other.focus(), found)
+        # Gone meanwhile: the window under the pointer has it.
+        other.set_focus(window)
+        with Saver(self.x) as saver:
+            saver.wait_armed()
+            other.call("XUnmapWindow", window)
+            self.x.xdotool("key", "a")
+            self.assertEqual(saver.wait_exit(), 0)
+        self.assertEqual(other.focus(), 1)
+
+
 class TwoMonitorsTest(ServerTestCase):
     @classmethod
     def setUpClass(cls):

@@ -140,6 +140,22 @@ class OtherClient:
         getattr(self._x, request)(self._display, window)
         self._x.XSync(self._display, 0)
 
+    def focus(self):
+        """The keyboard focus: a window's id, 0 for None, 1 for PointerRoot."""
+        focus, revert = ctypes.c_ulong(), ctypes.c_int()
+        self._x.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong),
+                                           ctypes.POINTER(ctypes.c_int)]
+        self._x.XGetInputFocus(self._display, ctypes.byref(focus), ctypes.byref(revert))
+        return focus.value
+
+    def set_focus(self, window):
+        """The keyboard focus to a window (0: None, 1: PointerRoot), as a
+        window manager or a program gives it."""
+        self._x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                           ctypes.c_ulong]
+        self._x.XSetInputFocus(self._display, window, 1, 0)  # RevertToPointerRoot, now
+        self._x.XSync(self._display, 0)
+
     def _saver_info(self):
         xss = ctypes.CDLL("libXss.so.1")
         xss.XScreenSaverQueryInfo.argtypes = [ctypes.c_void_p, ctypes.c_ulong,

@@ -23,8 +23,13 @@ namespace {
 
 class TX11Hold final : public TScreenHold {
  public:
+  // Made before the window shows: SDL gives a window it shows the focus
+  // itself where there is no window manager.
   TX11Hold(SDL_Window* window, const TScreenMode& wanted, std::function<void()> rebase)
-      : window_(window), mode_(window, wanted), rebase_(std::move(rebase)) {}
+      : window_(window), mode_(window, wanted), rebase_(std::move(rebase)) {
+    Window xwindow = None;
+    if (X11Of(window_, display_, xwindow)) XGetInputFocus(display_, &focusFound_, &focusRevert_);
+  }
   ~TX11Hold() override;
 
   void Take() override;
@@ -41,6 +46,7 @@ class TX11Hold final : public TScreenHold {
   void FitToMonitors();
   void Refit();
   void KeepInput(bool focusLost);
+  void GiveFocusBack();
 
   SDL_Window* window_;
   TModeSwitch mode_;
@@ -49,13 +55,14 @@ class TX11Hold final : public TScreenHold {
   TMonitorCovers covers_;                // the other monitors, while we hold the input
   std::unique_ptr<TScreenWatch> watch_;  // what other clients do, while we hold the input
   std::unique_ptr<TServerSaver> serverSaver_;  // kept from blanking us, while we show
+  Display* display_ = nullptr;  // SDL's connection
+  Window focusFound_ = PointerRoot;  // the keyboard focus as we found it
+  int focusRevert_ = RevertToPointerRoot;
   bool holding_ = false;  // the keyboard and the pointer are ours while the screen is
 };
 
 void TX11Hold::Take() {
-  Display* display = nullptr;
-  Window xwindow = None;
-  if (X11Of(window_, display, xwindow)) serverSaver_ = std::make_unique<TServerSaver>(display);
+  if (display_ != nullptr) serverSaver_ = std::make_unique<TServerSaver>(display_);
   mode_.Switch();
   watch_ = std::make_unique<TScreenWatch>(
       window_, [this](const XEvent& event) { grab_.TakeFocusBackAtLoss(event); });
@@ -76,7 +83,27 @@ TX11Hold::~TX11Hold() {
   }
   mode_.EndGuard();
   grab_.End();
+  GiveFocusBack();
   serverSaver_.reset();
+}
+
+// Our windows had the keyboard focus; as they go it would fall to None where
+// no window manager sets it, and keys would reach nothing. The window that had
+// it gets it back, if it is still shown; else the window under the pointer.
+void TX11Hold::GiveFocusBack() {
+  if (display_ == nullptr || !holding_) return;
+  Window focus = focusFound_;
+  int revert = focusRevert_;
+  XWindowAttributes attributes{};
+  if (focus != None && focus != PointerRoot &&
+      (XGetWindowAttributes(display_, focus, &attributes) == 0 ||  // gone: an error, ignored
+       attributes.map_state != IsViewable)) {
+    focus = PointerRoot;
+    revert = RevertToPointerRoot;
+  }
+  if (focus == None) focus = PointerRoot;
+  XSetInputFocus(display_, focus, revert, CurrentTime);
+  XSync(display_, False);
 }
 
 // The monitor our window shows on keeps the picture; every other monitor gets
