@@ -130,6 +130,48 @@ class DesktopTest(WithOpenbox, ServerTestCase):
         self.assertEqual(self.x.mode(), (1024, 768))
 
 
+class MenuLeftOpenTest(WithOpenbox, ServerTestCase):
+    """Another program holds the keyboard and the pointer when the saver
+    starts (a menu left open): the user coming back still ends the saver,
+    and the input is the saver's as soon as the menu lets go."""
+
+    def setUp(self):
+        self.menu = OtherClient(self.x.display)
+        self.addCleanup(self.menu.close)
+        self.assertEqual(self.menu.grab_keyboard(), 0)
+        self.assertEqual(self.menu.grab_pointer(), 0)
+
+    def test_a_move_or_a_key_ends_it_while_the_menu_holds_the_input(self):
+        for wake in ("move", "key"):
+            with self.subTest(wake=wake), Saver(self.x) as saver:
+                saver.wait_armed()
+                self.assertIn("another program holds the keyboard or the pointer",
+                              saver.stderr())
+                if wake == "move":
+                    self.assertEqual(saver.move_until_ended(10, 0), 0)
+                else:
+                    self.assertEqual(saver.press_until_ended("Return"), 0)
+            self.assertEqual(self.x.mode(), (1024, 768))
+
+    def test_the_input_is_taken_once_the_menu_lets_go(self):
+        with Saver(self.x) as saver:
+            saver.wait_armed()
+            self.menu.release_pointer()
+            self.menu.release_keyboard()
+            # The saver takes both; the menu can have neither back (one it
+            # wins back meanwhile it lets go again at once).
+            def saver_holds():
+                keyboard, pointer = self.menu.grab_keyboard(), self.menu.grab_pointer()
+                if keyboard == 0:
+                    self.menu.release_keyboard()
+                if pointer == 0:
+                    self.menu.release_pointer()
+                return keyboard == 1 and pointer == 1
+            wait_until(saver_holds, 10, "the saver to hold the input")
+            self.assertEqual(saver.press_until_ended("Return"), 0)
+        self.assertEqual(self.menu.grab_keyboard(), 0, "and it lets go at the end")
+
+
 class OtherClientsUnderOpenboxTest(WithOpenbox, test_screens.OtherClientsTest):
     """Windows raising themselves, and the saver's window unmapped or
     destroyed, with a window manager in between."""

@@ -116,6 +116,21 @@ class OtherClient:
         self._x.XSync(self._display, 0)
         return status
 
+    def grab_pointer(self):
+        """0 when the pointer is now ours (its moves come to us); 1 when another holds it."""
+        self._x.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                         ctypes.c_uint, ctypes.c_int, ctypes.c_int,
+                                         ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+        root = self._x.XDefaultRootWindow(self._display)
+        status = self._x.XGrabPointer(self._display, root, 0, 0x4 | 0x8 | 0x40, 1, 1, 0, 0, 0)
+        self._x.XSync(self._display, 0)
+        return status
+
+    def release_pointer(self):
+        self._x.XUngrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self._x.XUngrabPointer(self._display, 0)
+        self._x.XSync(self._display, 0)
+
     def release_keyboard(self):
         self._x.XUngrabKeyboard(self._display, 0)
         self._x.XSync(self._display, 0)

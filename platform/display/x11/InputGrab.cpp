@@ -1,14 +1,68 @@
 #include "platform/display/x11/InputGrab.h"
 
 #include <SDL.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/display/x11/X11Window.h"
 
 namespace {
 constexpr int kRetryMs = 50;
+
+// The character a key's unshifted symbol types: Latin-1, or Unicode where the
+// symbol names a code point; 0 for keys that type none.
+char32_t CharacterOf(KeySym symbol) {
+  if ((symbol >= 0x20 && symbol <= 0x7e) || (symbol >= 0xa0 && symbol <= 0xff)) {
+    return static_cast<char32_t>(symbol);
+  }
+  if ((symbol & 0xff000000UL) == 0x01000000UL) return static_cast<char32_t>(symbol & 0x00ffffffUL);
+  return 0;
+}
+
+// SDL's name for the key: the keys that type a control character, or the
+// character itself.
+SDL_Keycode KeycodeOf(KeySym symbol) {
+  switch (symbol) {
+    case XK_Return:
+      return SDLK_RETURN;
+    case XK_KP_Enter:
+      return SDLK_KP_ENTER;
+    case XK_Escape:
+      return SDLK_ESCAPE;
+    case XK_BackSpace:
+      return SDLK_BACKSPACE;
+    default:
+      return static_cast<SDL_Keycode>(CharacterOf(symbol));
+  }
+}
+
+// UTF-8, as SDL_TEXTINPUT carries it; `out` holds at least five bytes.
+void Utf8Of(char32_t c, char* out) {
+  auto byte = [](char32_t value) { return static_cast<char>(static_cast<unsigned char>(value)); };
+  if (c < 0x80) {
+    out[0] = byte(c);
+    out[1] = '\0';
+  } else if (c < 0x800) {
+    out[0] = byte(0xc0 | (c >> 6));
+    out[1] = byte(0x80 | (c & 0x3f));
+    out[2] = '\0';
+  } else if (c < 0x10000) {
+    out[0] = byte(0xe0 | (c >> 12));
+    out[1] = byte(0x80 | ((c >> 6) & 0x3f));
+    out[2] = byte(0x80 | (c & 0x3f));
+    out[3] = '\0';
+  } else {
+    out[0] = byte(0xf0 | (c >> 18));
+    out[1] = byte(0x80 | ((c >> 12) & 0x3f));
+    out[2] = byte(0x80 | ((c >> 6) & 0x3f));
+    out[3] = byte(0x80 | (c & 0x3f));
+    out[4] = '\0';
+  }
+}
 }  // namespace
 
 // Both or neither: a held keyboard with a free pointer would still let clicks
@@ -42,6 +96,7 @@ int TInputGrab::TakeBackAtFocusLoss(void* self, SDL_Event* event) {
 
 void TInputGrab::Hold(SDL_Window* window) {
   if (!X11Of(window, display_, holder_)) return;
+  window_ = window;
   if (blank_ == None) blank_ = MakeBlankCursor(display_, holder_);
   SDL_AddEventWatch(TakeBackAtFocusLoss, this);
   // SDL would grab the pointer itself for a held button and let it go, ours
@@ -63,8 +118,91 @@ void TInputGrab::Hold(SDL_Window* window) {
 
 void TInputGrab::HoldAgain() {
   if (holder_ == None) return;
+  released_ = false;
   held_ = TryGrabs(holder_);
   XSync(display_, False);
+}
+
+// Not often: each try is a round trip, and the one holding them lets go when
+// the user closes their menu, not at once.
+void TInputGrab::Poll() {
+  if (holder_ == None || held_ || released_ || keeper_ != None) return;
+  const Uint32 now = SDL_GetTicks();
+  if (now - lastTry_ >= kRetryMs) {
+    lastTry_ = now;
+    held_ = TryGrabs(holder_);
+    XSync(display_, False);
+    if (held_) {
+      pointerSeen_ = false;
+      keysSeen_ = false;
+      return;
+    }
+  }
+  PassOnPointer();
+  PassOnKeys();
+}
+
+// As SDL reports a move over our window: where, and how far from the last
+// place read. The first read is only where the pointer is.
+void TInputGrab::PassOnPointer() {
+  Window root = None;
+  Window child = None;
+  int rootX = 0;
+  int rootY = 0;
+  int x = 0;
+  int y = 0;
+  unsigned int buttons = 0;
+  if (XQueryPointer(display_, holder_, &root, &child, &rootX, &rootY, &x, &y, &buttons) == 0) {
+    return;  // on another screen
+  }
+  if (pointerSeen_ && (x != pointerX_ || y != pointerY_)) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.timestamp = SDL_GetTicks();
+    event.motion.windowID = window_ != nullptr ? SDL_GetWindowID(window_) : 0;
+    event.motion.x = x;
+    event.motion.y = y;
+    event.motion.xrel = x - pointerX_;
+    event.motion.yrel = y - pointerY_;
+    SDL_PushEvent(&event);
+  }
+  pointerSeen_ = true;
+  pointerX_ = x;
+  pointerY_ = y;
+}
+
+// A key newly down, as SDL reports one: the key, then the character it types
+// unshifted, if any. Keys held before we looked first are not news.
+void TInputGrab::PassOnKeys() {
+  char keys[32] = {};
+  XQueryKeymap(display_, keys);
+  const bool first = !keysSeen_;
+  keysSeen_ = true;
+  for (int code = 8; code < 256; ++code) {
+    const int byte = code / 8;
+    const int bit = 1 << (code % 8);
+    const bool down = (keys[byte] & bit) != 0;
+    const bool wasDown = (keys_[byte] & bit) != 0;
+    if (!down || wasDown || first) continue;
+    const KeySym symbol = XkbKeycodeToKeysym(display_, static_cast<KeyCode>(code), 0, 0);
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.timestamp = SDL_GetTicks();
+    event.key.windowID = window_ != nullptr ? SDL_GetWindowID(window_) : 0;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = KeycodeOf(symbol);
+    SDL_PushEvent(&event);
+    const char32_t typed = CharacterOf(symbol);
+    if (typed != 0) {
+      SDL_Event text{};
+      text.type = SDL_TEXTINPUT;
+      text.text.timestamp = event.key.timestamp;
+      text.text.windowID = event.key.windowID;
+      Utf8Of(typed, text.text.text);
+      SDL_PushEvent(&text);
+    }
+  }
+  std::memcpy(keys_, keys, sizeof keys_);
 }
 
 // An unmapped window loses its grabs; the saver's is hidden before the
@@ -101,6 +239,7 @@ void TInputGrab::TakeFocusBackAtLoss(const XEvent& event) {
 
 void TInputGrab::Release() {
   if (holder_ == None) return;
+  released_ = true;
   XUngrabPointer(display_, CurrentTime);
   XUngrabKeyboard(display_, CurrentTime);
   XSync(display_, False);
@@ -117,6 +256,7 @@ void TInputGrab::End() {
   keeper_ = None;
   XSync(display_, False);
   holder_ = None;
+  window_ = nullptr;
   display_ = nullptr;
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
 }

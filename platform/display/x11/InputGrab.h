@@ -9,6 +9,14 @@
 //
 //   taking the display:  grab.Hold(window)   tries for up to kPatienceMs while
 //                                            another client holds them
+//   between frames:      grab.Poll()         while another client still holds
+//                                            them (a menu left open): tries
+//                                            again now and then, and meanwhile
+//                                            reads the pointer and the keys
+//                                            from the server and passes what
+//                                            the user does on as SDL's events,
+//                                            so a user coming back still ends
+//                                            the saver
 //   after SDL let go:    grab.HoldAgain()    at once (SDL ungrabs on every
 //                                            focus change of its windows; at a
 //                                            focus loss they are taken back as
@@ -19,6 +27,7 @@
 //   giving it back:      grab.End() (or its destruction)
 #pragma once
 
+#include <SDL_stdinc.h>
 #include <X11/Xlib.h>
 
 struct SDL_Window;
@@ -35,6 +44,7 @@ class TInputGrab {
 
   void Hold(SDL_Window* window);
   void HoldAgain();
+  void Poll();
   void TakeFocusBackAtLoss(const XEvent& event);
   void Release();
   void HoldPastWindow();
@@ -43,10 +53,21 @@ class TInputGrab {
  private:
   bool TryGrabs(Window target);
   static int TakeBackAtFocusLoss(void* self, SDL_Event* event);
+  void PassOnPointer();
+  void PassOnKeys();
 
   Display* display_ = nullptr;
+  SDL_Window* window_ = nullptr;
   Window holder_ = None;
   Window keeper_ = None;  // holds the grabs once the saver's window is hidden
   Cursor blank_ = None;
   bool held_ = false;  // both grabs in force
+  bool released_ = false;  // let go on purpose (an error box), until HoldAgain
+  Uint32 lastTry_ = 0;     // SDL ticks of the last try, while another holds them
+  // What the server said last while another client held the input.
+  bool pointerSeen_ = false;
+  int pointerX_ = 0;
+  int pointerY_ = 0;
+  bool keysSeen_ = false;
+  char keys_[32] = {};
 };

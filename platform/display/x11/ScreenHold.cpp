@@ -145,6 +145,7 @@ bool TX11Hold::FollowMonitorChange() {
 // that follows a frame later.
 bool TX11Hold::BeforeFrame() {
   if (FollowMonitorChange()) rebase_();
+  if (holding_) grab_.Poll();
   return holding_ && watch_->StackingChanged() && covers_.KeepOnTop(window_);
 }
 
