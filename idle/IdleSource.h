@@ -38,6 +38,9 @@ class TIdleSource {
   // Whether the user is idle now, where the source can be asked; news of
   // idleness may have waited while the user came back.
   virtual bool IdleNow() { return true; }
+  // News already read from Fd() but not yet handed on (a call made outside
+  // Read() read it): Read() at once, whether or not Fd() is readable.
+  virtual bool Pending() { return false; }
 };
 
 class ESourceLost : public std::runtime_error {

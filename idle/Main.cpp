@@ -266,8 +266,9 @@ int main(int argc, char** argv) {
   };
   for (;;) {
     pollfd ready[2] = {{source->Fd(), POLLIN, 0}, {signals, POLLIN, 0}};
-    const int waited = poll(ready, 2, source->CheckEveryMs());
-    if (waited == 0) source->Check();
+    const bool pending = source->Pending();
+    const int waited = poll(ready, 2, pending ? 0 : source->CheckEveryMs());
+    if (waited == 0 && !pending) source->Check();
     if (waited < 0) {
       if (errno == EINTR) continue;
       std::fprintf(stderr, "zorvane-idle: poll: %s\n", std::strerror(errno));
@@ -296,7 +297,7 @@ int main(int argc, char** argv) {
         }
       }
     }
-    if ((ready[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+    if (pending || (ready[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       try {
         idleLast = false;
         source->Read(news);

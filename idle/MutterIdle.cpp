@@ -36,6 +36,10 @@ class TMutterIdle final : public TIdleSource {
   int Fd() const override { return sd_bus_get_fd(bus_); }
   void Read(const std::function<void(bool idle)>& news) override;
   bool IdleNow() override;
+  bool Pending() override {
+    std::uint64_t timeout = 0;
+    return sd_bus_get_timeout(bus_, &timeout) > 0 && timeout == 0;  // 0: queued already
+  }
 
  private:
   static int Fired(sd_bus_message* message, void* self, sd_bus_error* /*error*/);

@@ -47,6 +47,8 @@ class TX11Idle final : public TIdleSource {
   int CheckEveryMs() const override { return kCheckEveryMs; }
   void Check() override;
   bool IdleNow() override;
+  // A round trip (a look, a query) reads what came before its reply.
+  bool Pending() override { return XQLength(display_) > 0; }
 
  private:
   static constexpr int kCheckEveryMs = 5000;

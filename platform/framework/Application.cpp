@@ -65,6 +65,10 @@ void TApplication::Initialize() {
   // On Wayland: SDL would emulate another mode by scaling its own viewport
   // onto the surface, which would fight the one frames are fitted with.
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_MODE_EMULATION, "0");
+  // Where the compositor draws no frames (GNOME), SDL would load libdecor and
+  // its plugins to draw some: our windows are full screen and borderless, and
+  // libdecor's complaints of missing plugins would reach the user's log.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   PrepareSystem();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     const char* variable = Backend().displayVariable;

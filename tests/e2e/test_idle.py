@@ -17,7 +17,7 @@ import unittest
 from kwinharness import KWin
 from mutterharness import Mutter
 from picture import wait_for_fitted_picture
-from wlharness import Sway, suppress_wayland_leaks
+from wlharness import Sway, assert_lost_as_window_shows, suppress_wayland_leaks
 from harness import PATIENCE, ZORVANE, alive, stop_process, wait_until
 from xharness import OtherClient, XServer
 
@@ -484,6 +484,9 @@ class MutterRow(BusDesktopRow, unittest.TestCase):
             yield
         finally:
             self.desktop.inhibit_idle(False)
+
+    def test_a_saver_whose_mutter_goes_away_as_its_window_shows_ends_with_one_line(self):
+        assert_lost_as_window_shows(self, Mutter)
 
     def test_a_mutter_restarted_on_the_same_bus_is_followed(self):
         with Mutter() as own:

@@ -7,7 +7,7 @@ import time
 import unittest
 
 from picture import wait_for_fitted_picture
-from wlharness import PpmShot, Sway, suppress_wayland_leaks
+from wlharness import PpmShot, Sway, assert_lost_as_window_shows, suppress_wayland_leaks
 from harness import CAPTION, Saver, alive, descendants, wait_until
 
 LOST = {"x11": "zorvane: lost the connection to the X server\n",
@@ -242,6 +242,9 @@ class NativeWaylandTest(WaylandDesktop, unittest.TestCase):
     # The default on a Wayland session, even where Xwayland runs.
     env = {}
     driver = "wayland"
+
+    def test_the_compositor_going_away_as_the_window_shows_ends_it_with_one_line(self):
+        assert_lost_as_window_shows(self, Sway)
 
     def test_without_xwayland_one_saver_still_runs_a_session(self):
         with Saver(self.sway, env={"DISPLAY": ""}) as first:

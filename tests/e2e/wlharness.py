@@ -11,11 +11,14 @@ around every case let Xwayland ask for a relative pointer on a seat that had
 just lost its pointer, which wlroots 0.15 answers by crashing.
 """
 import os
+import re
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 
-from harness import stop_process, wait_until
+from harness import PATIENCE, Saver, stop_process, wait_until
 
 VIRTUAL_POINTER = os.environ.get("VIRTUAL_POINTER", "virtual-pointer")
 NOBODY = 65534
@@ -27,6 +30,60 @@ xwayland enable
 default_border none
 focus_follows_mouse no
 """
+
+
+# What the saver's WAYLAND_DEBUG=client log shows once SDL shows its window:
+# the request for the surface's shell role, and the answer it then waits for.
+_SHELL_ROLE = re.compile(r"-> xdg_wm_base@\d+\.get_xdg_surface\(")
+_FIRST_CONFIGURE = re.compile(r"\] xdg_surface@\d+\.configure\(")
+
+
+def kill_while_window_shows(compositor, saver, timeout=60):
+    """Kills the compositor (a process) while the saver (started with
+    WAYLAND_DEBUG=client, the compositor already stopped with SIGSTOP) waits
+    in SDL for its window's first configure: the compositor runs only in
+    slices of a few milliseconds, and is looked at between them, stopped,
+    until the saver has asked for its window's role. True when it was killed
+    before the saver had the answer; False when the answer came within the
+    last slice (the kill then came just after the window showed)."""
+    deadline = time.monotonic() + timeout * PATIENCE
+    try:
+        while not _SHELL_ROLE.search(saver.stderr()):
+            if time.monotonic() > deadline or not saver.running():
+                raise AssertionError("the saver never showed its window: " + saver.stderr()[-2000:])
+            os.kill(compositor.pid, signal.SIGCONT)
+            time.sleep(0.002)
+            os.kill(compositor.pid, signal.SIGSTOP)
+            time.sleep(0.02)  # the saver writes what it sent and read
+    finally:
+        compositor.kill()
+        compositor.wait()
+    log = saver.stderr()
+    return not _FIRST_CONFIGURE.search(log[_SHELL_ROLE.search(log).start():])
+
+
+def assert_lost_as_window_shows(test, compositor_class, attempts=5):
+    """A saver whose compositor (a new one of compositor_class each time) is
+    killed as its window shows ends at once with one line and status 1; again
+    with a new compositor where the kill came just after the window showed."""
+    for _ in range(attempts):
+        with compositor_class() as compositor:
+            os.kill(compositor.process.pid, signal.SIGSTOP)
+            with Saver(compositor, env={"WAYLAND_DEBUG": "client", "SDL_VIDEODRIVER": "wayland",
+                                        "DISPLAY": ""}) as saver:
+                caught = kill_while_window_shows(compositor.process, saver)
+                compositor.process = None
+                test.assertEqual(saver.wait_exit(), 1)
+                test.assertEqual(without_wayland_log(saver.stderr()),
+                                 "zorvane: lost the connection to the Wayland compositor\n")
+        if caught:
+            return
+    test.skipTest("the compositor answered within every slice it was given")
+
+
+def without_wayland_log(text):
+    """Text written to stderr, less WAYLAND_DEBUG's lines."""
+    return "".join(line for line in text.splitlines(True) if not line.startswith("["))
 
 
 def suppress_wayland_leaks():

@@ -3,19 +3,25 @@
 // pointer); black surfaces on the other outputs.
 #include "platform/display/wayland/ScreenHold.h"
 
+#include <memory>
+
 #include "platform/display/wayland/OutputCovers.h"
+#include "platform/display/wayland/StartGuard.h"
 
 namespace {
 
 class TWaylandHold final : public TScreenHold {
  public:
-  explicit TWaylandHold(SDL_Window* window) : window_(window) {}
+  // Made before the window shows, which waits for the compositor.
+  explicit TWaylandHold(SDL_Window* window)
+      : window_(window), starting_(std::make_unique<TStartGuard>(window)) {}
 
   void Take() override {
     covers_.Cover(window_);
     // SDL turns text input on only where the seat had a keyboard when it
     // started; a compositor may add it later.
     SDL_StartTextInput();
+    starting_.reset();
   }
 
   bool HandleEvent(const SDL_Event& event) override {
@@ -43,6 +49,7 @@ class TWaylandHold final : public TScreenHold {
  private:
   SDL_Window* window_;
   TOutputCovers covers_;
+  std::unique_ptr<TStartGuard> starting_;  // until the screen is held
 };
 
 }  // namespace
