@@ -175,6 +175,35 @@ class FocusGivenBackTest(ServerTestCase):
         self.assertEqual(other.focus(), 1)
 
 
+class ScreenLargerThanMonitorTest(ServerTestCase):
+    """A screen larger than its monitor: set so (xrandr --fb), or panned
+    over (xrandr --panning). The saver's mode leaves it as it was."""
+
+    def tearDown(self):
+        self.x.run("xrandr", "--output", "DUMMY0", "--mode", "1024x768", "--panning", "0x0")
+        self.x.run("xrandr", "--fb", "1024x768")
+
+    def panning(self):
+        found = re.search(r"Panning:\s+(\S+)", self.x.run("xrandr", "--verbose").stdout.decode())
+        return found and found[1]
+
+    def test_its_size_and_panning_come_back(self):
+        for setting in (["--fb", "1600x1200"], ["--output", "DUMMY0", "--panning", "1600x1200"]):
+            for ending in ("key", "signal"):
+                with self.subTest(setting=setting, ending=ending):
+                    self.x.run("xrandr", *setting)
+                    found = (self.x.mode(), self.panning())
+                    with Saver(self.x) as saver:
+                        saver.wait_armed()
+                        if ending == "key":
+                            self.x.xdotool("key", "a")
+                        else:
+                            saver.signal(signal.SIGTERM)
+                        self.assertEqual(saver.wait_exit(), 0)
+                    self.assertEqual((self.x.mode(), self.panning()), found)
+                    self.tearDown()
+
+
 class TwoMonitorsTest(ServerTestCase):
     @classmethod
     def setUpClass(cls):
@@ -275,6 +304,23 @@ class MonitorsComingAndGoingTest(ServerTestCase):
                 # Right of the desktop's monitor, as the user placed it.
                 self.assertEqual(self.x.monitors(), [(1024, 768, 0, 0), (1024, 768, 1024, 0)])
                 self.tearDown()
+
+    def test_a_monitor_plugged_in_leaves_the_mode_and_overlaps_nothing(self):
+        with Saver(self.x) as saver:
+            saver.wait_armed()
+            self.x.run("xrandr", "--output", "DUMMY1", "--mode", "1024x768",
+                       "--right-of", "DUMMY0")
+            wait_until(lambda: colours(self.x.screenshot(), 900, 0, 900, 768, step=17)
+                       == {BLACK}, 5, "the new monitor covered")
+            saver.wait_frames(10)
+            self.assertEqual(self.x.monitors(), [(800, 600, 0, 0), (1024, 768, 800, 0)])
+            # Another program's mode meanwhile is followed, and undone at the end.
+            self.x.run("xrandr", "--output", "DUMMY0", "--mode", "640x480")
+            saver.wait_frames(10)
+            self.assertEqual(self.x.monitors()[0], (640, 480, 0, 0))
+            self.assertEqual(saver.press_until_ended("a"), 0)
+        self.assertEqual(self.x.monitors(), [(1024, 768, 0, 0), (1024, 768, 1024, 0)])
+        self.assertEqual(self.x.mode(), (2048, 768))
 
     def test_a_monitor_switched_off_under_the_pointer_never_ends_it(self):
         self.x.run("xrandr", "--output", "DUMMY1", "--mode", "1024x768", "--right-of", "DUMMY0")

@@ -35,12 +35,14 @@ void TMonitorCovers::Cover(const std::vector<SDL_Rect>& monitors, const SDL_Rect
   Uncover();
   areas_ = others;
   for (const SDL_Rect& area : others) {
-    // Full screen on the desktop's own mode of that monitor: a window manager
-    // puts it above its panels; without one SDL places it on the monitor.
+    // Exactly over the monitor, and out of any window manager's hands (as
+    // screen savers' windows on X are): not full screen through SDL, which
+    // would set the mode of whichever display it takes the window to be on,
+    // ours among them when it does not list that monitor (one just plugged
+    // in, one lit but reported disconnected).
     SDL_Window* cover =
         SDL_CreateWindow("", area.x, area.y, area.w, area.h,
-                         SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR |
-                             SDL_WINDOW_FULLSCREEN_DESKTOP);
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
     if (cover == nullptr) {
       areas_.erase(areas_.begin() + static_cast<long>(windows_.size()));
       continue;
@@ -51,6 +53,9 @@ void TMonitorCovers::Cover(const std::vector<SDL_Rect>& monitors, const SDL_Rect
       // The server paints it black by itself whenever it shows: no frames,
       // no memory for a picture.
       XSetWindowBackground(display, xwindow, BlackPixel(display, DefaultScreen(display)));
+      XSetWindowAttributes unmanaged{};
+      unmanaged.override_redirect = True;
+      XChangeWindowAttributes(display, xwindow, CWOverrideRedirect, &unmanaged);
       const Cursor blank = MakeBlankCursor(display, xwindow);
       XDefineCursor(display, xwindow, blank);
       XFreeCursor(display, blank);

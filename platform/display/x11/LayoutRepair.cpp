@@ -9,6 +9,25 @@
 #include "platform/display/x11/Monitors.h"
 #include "platform/display/x11/X11Window.h"
 
+namespace {
+
+// Asked of the server: Xlib's own figures (DisplayWidth) follow only the
+// changes it has read.
+SDL_Point ScreenSize(Display* display) {
+  Window root = None;
+  int x = 0;
+  int y = 0;
+  unsigned int width = 0;
+  unsigned int height = 0;
+  unsigned int border = 0;
+  unsigned int depth = 0;
+  XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border,
+               &depth);
+  return {static_cast<int>(width), static_cast<int>(height)};
+}
+
+}  // namespace
+
 void MakeRoomBeside(SDL_Window* window, const SDL_Rect& held) {
   Display* display = nullptr;
   Window xwindow = None;
@@ -54,8 +73,9 @@ void MakeRoomBeside(SDL_Window* window, const SDL_Rect& held) {
   if (moved) {
     // The screen first grows to hold them (the same size of a pixel kept).
     const int screen = DefaultScreen(display);
-    const int displayWidth = DisplayWidth(display, screen);
-    const int displayHeight = DisplayHeight(display, screen);
+    const SDL_Point size = ScreenSize(display);
+    const int displayWidth = size.x;
+    const int displayHeight = size.y;
     if (width > displayWidth || height > displayHeight) {
       width = std::max(width, displayWidth);
       height = std::max(height, displayHeight);
@@ -71,5 +91,70 @@ void MakeRoomBeside(SDL_Window* window, const SDL_Rect& held) {
     }
     XSync(display, False);
   }
+  XRRFreeScreenResources(resources);
+}
+
+TScreenFound FindScreen(SDL_Window* window) {
+  TScreenFound found;
+  Display* display = nullptr;
+  Window xwindow = None;
+  if (!X11Of(window, display, xwindow)) return found;
+  const int screen = DefaultScreen(display);
+  const SDL_Point size = ScreenSize(display);
+  found.width = size.x;
+  found.height = size.y;
+  found.widthMm = DisplayWidthMM(display, screen);
+  found.heightMm = DisplayHeightMM(display, screen);
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, RootWindow(display, screen));
+  for (int i = 0; resources != nullptr && i < resources->ncrtc; ++i) {
+    XRRPanning* panning = XRRGetPanning(display, resources, resources->crtcs[i]);
+    if (panning == nullptr) continue;
+    if (panning->width != 0 && panning->height != 0) {
+      found.panning.push_back({resources->crtcs[i], *panning});
+    }
+    XRRFreePanning(panning);
+  }
+  if (resources != nullptr) XRRFreeScreenResources(resources);
+  return found;
+}
+
+void GiveScreenBack(SDL_Window* window, const TScreenFound& found) {
+  Display* display = nullptr;
+  Window xwindow = None;
+  if (found.width == 0 || !X11Of(window, display, xwindow)) return;
+  const int screen = DefaultScreen(display);
+  const Window root = RootWindow(display, screen);
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+  if (resources == nullptr) return;
+  int width = found.width;
+  int height = found.height;
+  ForEachLitCrtc(display, resources,
+                 [&width, &height](RRCrtc /*id*/, const XRRCrtcInfo& /*crtc*/, const SDL_Rect& area) {
+                   width = std::max(width, area.x + area.w);
+                   height = std::max(height, area.y + area.h);
+                 });
+  for (const TScreenFound::Panning& panning : found.panning) {
+    width = std::max(width, static_cast<int>(panning.area.left + panning.area.width));
+    height = std::max(height, static_cast<int>(panning.area.top + panning.area.height));
+  }
+  const SDL_Point size = ScreenSize(display);
+  if (width != size.x || height != size.y) {
+    const bool asFound = width == found.width && height == found.height;
+    XRRSetScreenSize(display, root, width, height,
+                     asFound ? found.widthMm : found.widthMm * width / found.width,
+                     asFound ? found.heightMm : found.heightMm * height / found.height);
+  }
+  for (const TScreenFound::Panning& panning : found.panning) {
+    XRRPanning* now = XRRGetPanning(display, resources, panning.crtc);
+    if (now == nullptr) continue;
+    XRRPanning wanted = panning.area;
+    if (now->left != wanted.left || now->top != wanted.top || now->width != wanted.width ||
+        now->height != wanted.height) {
+      wanted.timestamp = now->timestamp;
+      XRRSetPanning(display, resources, panning.crtc, &wanted);
+    }
+    XRRFreePanning(now);
+  }
+  XSync(display, False);
   XRRFreeScreenResources(resources);
 }

@@ -29,6 +29,7 @@ class TX11Hold final : public TScreenHold {
       : window_(window), mode_(window, wanted), rebase_(std::move(rebase)) {
     Window xwindow = None;
     if (X11Of(window_, display_, xwindow)) XGetInputFocus(display_, &focusFound_, &focusRevert_);
+    screenFound_ = FindScreen(window_);
   }
   ~TX11Hold() override;
 
@@ -58,6 +59,7 @@ class TX11Hold final : public TScreenHold {
   Display* display_ = nullptr;  // SDL's connection
   Window focusFound_ = PointerRoot;  // the keyboard focus as we found it
   int focusRevert_ = RevertToPointerRoot;
+  TScreenFound screenFound_;  // the size and panning SDL does not put back
   bool holding_ = false;  // the keyboard and the pointer are ours while the screen is
 };
 
@@ -80,6 +82,7 @@ TX11Hold::~TX11Hold() {
   if (mode_.FullScreen()) {
     mode_.LeaveFullScreen();
     MakeRoomBeside(window_, mode_.Held());
+    GiveScreenBack(window_, screenFound_);
   }
   mode_.EndGuard();
   grab_.End();
