@@ -204,6 +204,42 @@ class ScreenLargerThanMonitorTest(ServerTestCase):
                     self.tearDown()
 
 
+class UnlistedMonitorAtOriginTest(ServerTestCase):
+    """A monitor lit at the screen's origin that reports itself disconnected
+    (a display switched away on a KVM, still lit; `non-desktop` makes the
+    dummy driver say so), the connected primary beside it: the saver's mode
+    goes on the connected one, under its window, and the other is covered."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.x.run("xrandr", "--addmode", "DUMMY1", "1024x768")
+        cls.x.run("xrandr", "--output", "DUMMY1", "--mode", "1024x768", "--left-of", "DUMMY0")
+        cls.x.run("xrandr", "--output", "DUMMY1", "--set", "non-desktop", "1")
+
+    def layout(self):
+        return [line for line in self.x.run("xrandr").stdout.decode().splitlines()
+                if line.startswith(("Screen", "DUMMY0 ", "DUMMY1 "))]
+
+    def test_the_mode_goes_where_the_window_is_and_everything_comes_back(self):
+        found = self.layout()
+        self.assertIn("DUMMY1 disconnected 1024x768+0+0", "\n".join(found))
+        for ending in ("key", "signal"):
+            with self.subTest(ending=ending), Saver(self.x) as saver:
+                wait_until(lambda: (800, 600, 1024, 0) in self.x.monitors()
+                           or not saver.running(), 10, "the switch to 800x600 on DUMMY0")
+                saver.wait_frames(ARMING_CHANGES)
+                self.assertEqual(sorted(self.x.monitors()),
+                                 [(800, 600, 1024, 0), (1024, 768, 0, 0)])
+                self.assertEqual(colours(self.x.screenshot(), 0, 0, 1024, 768, step=17), {BLACK})
+                if ending == "key":
+                    self.x.xdotool("key", "a")
+                else:
+                    saver.signal(signal.SIGTERM)
+                self.assertEqual(saver.wait_exit(), 0)
+            self.assertEqual(self.layout(), found)
+
+
 class TwoMonitorsTest(ServerTestCase):
     @classmethod
     def setUpClass(cls):

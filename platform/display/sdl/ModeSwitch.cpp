@@ -21,10 +21,14 @@ void TModeSwitch::Switch() {
     if (found) wanted = mode;
   }
   if (!found) throw EPlatformError(modeError);
-  // Without a window manager nothing moves the window to the screen's origin
-  // when it goes full screen, and SDL ignores moves of a full-screen window:
-  // move it first.
-  SDL_SetWindowPosition(window_, 0, 0);
+  // Without a window manager nothing moves the window to the monitor's
+  // origin when it goes full screen, and SDL ignores moves of a full-screen
+  // window: move it first, onto the monitor whose mode is switched (which
+  // need not be the one at the screen's origin: a monitor SDL does not list,
+  // one lit but reported disconnected, may lie there).
+  SDL_Rect bounds{0, 0, 0, 0};
+  SDL_GetDisplayBounds(display, &bounds);
+  SDL_SetWindowPosition(window_, bounds.x, bounds.y);
   GuardScreenMode(window_);  // from here on, the desktop's mode comes back however we end
   guarded_ = true;
   if (SDL_SetWindowDisplayMode(window_, &wanted) != 0 ||

@@ -103,6 +103,12 @@ TScreenFound FindScreen(SDL_Window* window) {
   const SDL_Point size = ScreenSize(display);
   found.width = size.x;
   found.height = size.y;
+  XRRScreenResources* lit = XRRGetScreenResourcesCurrent(display, RootWindow(display, screen));
+  ForEachLitCrtc(display, lit, [&found](RRCrtc id, const XRRCrtcInfo& crtc, const SDL_Rect&) {
+    found.lit.push_back({id, crtc.mode, crtc.x, crtc.y, crtc.rotation,
+                         std::vector<unsigned long>(crtc.outputs, crtc.outputs + crtc.noutput)});
+  });
+  if (lit != nullptr) XRRFreeScreenResources(lit);
   found.widthMm = DisplayWidthMM(display, screen);
   found.heightMm = DisplayHeightMM(display, screen);
   XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, RootWindow(display, screen));
@@ -116,6 +122,68 @@ TScreenFound FindScreen(SDL_Window* window) {
   }
   if (resources != nullptr) XRRFreeScreenResources(resources);
   return found;
+}
+
+namespace {
+
+// The area a CRTC shows in that mode and rotation; empty for a mode the
+// server no longer offers.
+SDL_Rect AreaOf(const XRRScreenResources* resources, const TCrtcConfig& crtc) {
+  for (int i = 0; i < resources->nmode; ++i) {
+    const XRRModeInfo& mode = resources->modes[i];
+    if (mode.id != crtc.mode) continue;
+    const bool turned = (crtc.rotation & (RR_Rotate_90 | RR_Rotate_270)) != 0;
+    const int width = static_cast<int>(turned ? mode.height : mode.width);
+    const int height = static_cast<int>(turned ? mode.width : mode.height);
+    return {crtc.x, crtc.y, width, height};
+  }
+  return {crtc.x, crtc.y, 0, 0};
+}
+
+}  // namespace
+
+void PutMonitorsBack(SDL_Window* window, const TScreenFound& found, SDL_Point held) {
+  Display* display = nullptr;
+  Window xwindow = None;
+  if (found.lit.empty() || !X11Of(window, display, xwindow)) return;
+  const Window root = DefaultRootWindow(display);
+  XGrabServer(display);
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+  std::vector<const TCrtcConfig*> changed;
+  SDL_Point needed = ScreenSize(display);
+  for (const TCrtcConfig& crtc : found.lit) {
+    XRRCrtcInfo* now = resources != nullptr ? XRRGetCrtcInfo(display, resources, crtc.crtc) : nullptr;
+    if (now == nullptr) continue;  // that CRTC is gone
+    bool differs = now->mode != crtc.mode || now->x != crtc.x || now->y != crtc.y ||
+                   now->rotation != crtc.rotation ||
+                   now->noutput != static_cast<int>(crtc.outputs.size());
+    for (int k = 0; !differs && k < now->noutput; ++k) differs = now->outputs[k] != crtc.outputs[k];
+    // A monitor dark now was switched off meanwhile (unplugged), but ours,
+    // which SDL may leave dark.
+    const bool ours = crtc.x == held.x && crtc.y == held.y;
+    if (differs && (now->mode != None || ours)) {
+      changed.push_back(&crtc);
+      const SDL_Rect area = AreaOf(resources, crtc);
+      needed.x = std::max(needed.x, area.x + area.w);
+      needed.y = std::max(needed.y, area.y + area.h);
+    }
+    XRRFreeCrtcInfo(now);
+  }
+  const SDL_Point size = ScreenSize(display);
+  if (!changed.empty() && (needed.x != size.x || needed.y != size.y)) {
+    XRRSetScreenSize(display, root, needed.x, needed.y,
+                     found.widthMm * needed.x / std::max(found.width, 1),
+                     found.heightMm * needed.y / std::max(found.height, 1));
+  }
+  for (const TCrtcConfig* crtc : changed) {
+    std::vector<RROutput> outputs(crtc->outputs.begin(), crtc->outputs.end());
+    XRRSetCrtcConfig(display, resources, crtc->crtc, CurrentTime, crtc->x, crtc->y, crtc->mode,
+                     static_cast<Rotation>(crtc->rotation), outputs.data(),
+                     static_cast<int>(outputs.size()));
+  }
+  if (resources != nullptr) XRRFreeScreenResources(resources);
+  XUngrabServer(display);
+  XSync(display, False);
 }
 
 void GiveScreenBack(SDL_Window* window, const TScreenFound& found) {

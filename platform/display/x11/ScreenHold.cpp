@@ -59,7 +59,7 @@ class TX11Hold final : public TScreenHold {
   Display* display_ = nullptr;  // SDL's connection
   Window focusFound_ = PointerRoot;  // the keyboard focus as we found it
   int focusRevert_ = RevertToPointerRoot;
-  TScreenFound screenFound_;  // the size and panning SDL does not put back
+  TScreenFound screenFound_;  // what SDL does not put back as it was
   bool holding_ = false;  // the keyboard and the pointer are ours while the screen is
 };
 
@@ -81,6 +81,7 @@ TX11Hold::~TX11Hold() {
   }
   if (mode_.FullScreen()) {
     mode_.LeaveFullScreen();
+    PutMonitorsBack(window_, screenFound_, {mode_.Held().x, mode_.Held().y});
     MakeRoomBeside(window_, mode_.Held());
     GiveScreenBack(window_, screenFound_);
   }
