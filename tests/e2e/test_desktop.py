@@ -5,6 +5,7 @@ import os
 import re
 import subprocess
 import tempfile
+import time
 import unittest
 
 import test_screens
@@ -141,6 +142,11 @@ class MenuLeftOpenTest(WithOpenbox, ServerTestCase):
         self.assertEqual(self.menu.grab_keyboard(), 0)
         self.assertEqual(self.menu.grab_pointer(), 0)
 
+    def press_return(self):
+        self.x.xdotool("keydown", "Return")
+        time.sleep(0.1)
+        self.x.xdotool("keyup", "Return")
+
     def test_a_move_or_a_key_ends_it_while_the_menu_holds_the_input(self):
         for wake in ("move", "key"):
             with self.subTest(wake=wake), Saver(self.x) as saver:
@@ -150,7 +156,9 @@ class MenuLeftOpenTest(WithOpenbox, ServerTestCase):
                 if wake == "move":
                     self.assertEqual(saver.move_until_ended(10, 0), 0)
                 else:
-                    self.assertEqual(saver.press_until_ended("Return"), 0)
+                    # Held as long as a person holds a key: the saver sees
+                    # it down from the server's key map, between frames.
+                    self.assertEqual(saver.end_with(self.press_return, "Return", every=0.5), 0)
             self.assertEqual(self.x.mode(), (1024, 768))
 
     def test_the_input_is_taken_once_the_menu_lets_go(self):

@@ -122,7 +122,9 @@ class ServerOwnSaverTest(ServerTestCase):
                     self.assertTrue(state[0] != "on" or state[1] == "external", state)
                     self.x.xdotool("key", "a")
                     self.assertEqual(saver.wait_exit(), 0)
-                self.assertEqual(self.watcher.server_saver(), ("off", kind))
+                # The server's own again (its state may be on once more, a
+                # second after the key).
+                self.assertEqual(self.watcher.server_saver()[1], kind)
                 self.assertEqual(self.settings(), found)
 
     def test_one_already_on_when_the_saver_starts_stops_blanking_without_touching_idle_time(self):
