@@ -85,8 +85,9 @@ bool TMutterIdle::Start(std::string& tried) {
     return false;
   }
   const std::string owners =
-      std::string("type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
-                  "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='") +
+      std::string(
+          "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+          "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='") +
       kService + "'";
   if (sd_bus_add_match(bus_, &owner_, owners.c_str(), OwnerChanged, this) < 0) {
     tried += "  GNOME: cannot listen on the session bus\n";
@@ -131,7 +132,8 @@ int TMutterIdle::OwnerChanged(sd_bus_message* message, void* self, sd_bus_error*
   if (after[0] == '\0') return 0;
   std::string error;
   idle->idleWatch_ = idle->AddWatch("AddIdleWatch", true, error);
-  if (idle->idleWatch_ == 0) idle->lost_ = "mutter came back without its IdleMonitor (" + error + ")";
+  if (idle->idleWatch_ == 0)
+    idle->lost_ = "mutter came back without its IdleMonitor (" + error + ")";
   return 0;
 }
 
@@ -139,10 +141,9 @@ bool TMutterIdle::IdleNow() {
   sd_bus_error failure = SD_BUS_ERROR_NULL;
   sd_bus_message* reply = nullptr;
   std::uint64_t idleMs = 0;
-  const bool asked =
-      sd_bus_call_method(bus_, kService, kPath, kInterface, "GetIdletime", &failure, &reply, "") >=
-          0 &&
-      sd_bus_message_read(reply, "t", &idleMs) >= 0;
+  const bool asked = sd_bus_call_method(bus_, kService, kPath, kInterface, "GetIdletime", &failure,
+                                        &reply, "") >= 0 &&
+                     sd_bus_message_read(reply, "t", &idleMs) >= 0;
   sd_bus_error_free(&failure);
   sd_bus_message_unref(reply);
   // A watch fires as the idle time reaches ours; a little less is rounding.

@@ -142,7 +142,7 @@ void TX11Idle::Check() {
   if (timeout == 0 || (timeout == ours_ && timeout_ != 0)) return;
   // Set by a launcher that could not put the user's back: theirs is beside it.
   const int leftBehind = UsersTimeLeftBehind(timeout);
-  if (timeout == ours_ && leftBehind == 0) return;  // the user's own time is ours
+  if (timeout == ours_ && leftBehind == 0) return;    // the user's own time is ours
   timeout_ = leftBehind != 0 ? leftBehind : timeout;  // what we put back at the end
   // Written before ours is set: whatever ends us from here, it is found.
   LeaveUsersTime(true);

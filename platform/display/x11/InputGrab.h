@@ -61,7 +61,7 @@ class TInputGrab {
   Window holder_ = None;
   Window keeper_ = None;  // holds the grabs once the saver's window is hidden
   Cursor blank_ = None;
-  bool held_ = false;  // both grabs in force
+  bool held_ = false;      // both grabs in force
   bool released_ = false;  // let go on purpose (an error box), until HoldAgain
   Uint32 lastTry_ = 0;     // SDL ticks of the last try, while another holds them
   // What the server said last while another client held the input.

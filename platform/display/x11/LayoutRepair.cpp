@@ -111,7 +111,8 @@ TScreenFound FindScreen(SDL_Window* window) {
   if (lit != nullptr) XRRFreeScreenResources(lit);
   found.widthMm = DisplayWidthMM(display, screen);
   found.heightMm = DisplayHeightMM(display, screen);
-  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, RootWindow(display, screen));
+  XRRScreenResources* resources =
+      XRRGetScreenResourcesCurrent(display, RootWindow(display, screen));
   for (int i = 0; resources != nullptr && i < resources->ncrtc; ++i) {
     XRRPanning* panning = XRRGetPanning(display, resources, resources->crtcs[i]);
     if (panning == nullptr) continue;
@@ -152,7 +153,8 @@ void PutMonitorsBack(SDL_Window* window, const TScreenFound& found, SDL_Point he
   std::vector<const TCrtcConfig*> changed;
   SDL_Point needed = ScreenSize(display);
   for (const TCrtcConfig& crtc : found.lit) {
-    XRRCrtcInfo* now = resources != nullptr ? XRRGetCrtcInfo(display, resources, crtc.crtc) : nullptr;
+    XRRCrtcInfo* now =
+        resources != nullptr ? XRRGetCrtcInfo(display, resources, crtc.crtc) : nullptr;
     if (now == nullptr) continue;  // that CRTC is gone
     bool differs = now->mode != crtc.mode || now->x != crtc.x || now->y != crtc.y ||
                    now->rotation != crtc.rotation ||
@@ -196,11 +198,12 @@ void GiveScreenBack(SDL_Window* window, const TScreenFound& found) {
   if (resources == nullptr) return;
   int width = found.width;
   int height = found.height;
-  ForEachLitCrtc(display, resources,
-                 [&width, &height](RRCrtc /*id*/, const XRRCrtcInfo& /*crtc*/, const SDL_Rect& area) {
-                   width = std::max(width, area.x + area.w);
-                   height = std::max(height, area.y + area.h);
-                 });
+  ForEachLitCrtc(
+      display, resources,
+      [&width, &height](RRCrtc /*id*/, const XRRCrtcInfo& /*crtc*/, const SDL_Rect& area) {
+        width = std::max(width, area.x + area.w);
+        height = std::max(height, area.y + area.h);
+      });
   for (const TScreenFound::Panning& panning : found.panning) {
     width = std::max(width, static_cast<int>(panning.area.left + panning.area.width));
     height = std::max(height, static_cast<int>(panning.area.top + panning.area.height));

@@ -53,14 +53,14 @@ class TX11Hold final : public TScreenHold {
   TModeSwitch mode_;
   std::function<void()> rebase_;
   TInputGrab grab_;
-  TMonitorCovers covers_;                // the other monitors, while we hold the input
-  std::unique_ptr<TScreenWatch> watch_;  // what other clients do, while we hold the input
+  TMonitorCovers covers_;                      // the other monitors, while we hold the input
+  std::unique_ptr<TScreenWatch> watch_;        // what other clients do, while we hold the input
   std::unique_ptr<TServerSaver> serverSaver_;  // kept from blanking us, while we show
-  Display* display_ = nullptr;  // SDL's connection
-  Window focusFound_ = PointerRoot;  // the keyboard focus as we found it
+  Display* display_ = nullptr;                 // SDL's connection
+  Window focusFound_ = PointerRoot;            // the keyboard focus as we found it
   int focusRevert_ = RevertToPointerRoot;
   TScreenFound screenFound_;  // what SDL does not put back as it was
-  bool holding_ = false;  // the keyboard and the pointer are ours while the screen is
+  bool holding_ = false;      // the keyboard and the pointer are ours while the screen is
 };
 
 void TX11Hold::Take() {

@@ -27,8 +27,7 @@ TServerSaver::TServerSaver(Display* display) : display_(display) {
   Refused = false;
   const XErrorHandler previous = XSetErrorHandler(NoteRefusal);
   XScreenSaverSetAttributes(display_, root, -1, -1, 1, 1, 0, 0, InputOnly,
-                            static_cast<Visual*>(CopyFromParent), CWOverrideRedirect,
-                            &attributes);
+                            static_cast<Visual*>(CopyFromParent), CWOverrideRedirect, &attributes);
   XSync(display_, False);
   XSetErrorHandler(previous);
   standingIn_ = !Refused;
