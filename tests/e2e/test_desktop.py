@@ -166,16 +166,18 @@ class MenuLeftOpenTest(WithOpenbox, ServerTestCase):
             saver.wait_armed()
             self.menu.release_pointer()
             self.menu.release_keyboard()
-            # The saver takes both; the menu can have neither back (one it
-            # wins back meanwhile it lets go again at once).
+            # The saver takes both; the menu can have neither back. Asked
+            # seldom: each asking holds the keyboard for a moment, and a
+            # saver trying just then would fail that try.
             def saver_holds():
-                keyboard, pointer = self.menu.grab_keyboard(), self.menu.grab_pointer()
-                if keyboard == 0:
+                if self.menu.grab_keyboard() == 0:
                     self.menu.release_keyboard()
-                if pointer == 0:
+                    return False
+                if self.menu.grab_pointer() == 0:
                     self.menu.release_pointer()
-                return keyboard == 1 and pointer == 1
-            wait_until(saver_holds, 10, "the saver to hold the input")
+                    return False
+                return True
+            wait_until(saver_holds, 10, "the saver to hold the input", interval=0.5)
             self.assertEqual(saver.press_until_ended("Return"), 0)
         self.assertEqual(self.menu.grab_keyboard(), 0, "and it lets go at the end")
 
