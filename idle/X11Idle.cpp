@@ -77,7 +77,7 @@ TX11Idle::~TX11Idle() {
   if (timeout_ != 0 && timeout == ours_) {
     XSetScreenSaver(display_, timeout_, interval, blanking, exposures);
   }
-  LeaveUsersTime(false);
+  if (saved_ != None) LeaveUsersTime(false);
   XCloseDisplay(display_);
 }
 
