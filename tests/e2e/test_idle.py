@@ -541,6 +541,9 @@ class ArgumentsTest(unittest.TestCase):
         runtime = tempfile.mkdtemp(prefix="zorvane-idle-runtime-")
         self.addCleanup(shutil.rmtree, runtime, ignore_errors=True)
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+        if "ASAN_OPTIONS" in env:
+            # LeakSanitizer cannot look at a process that is being traced.
+            env["ASAN_OPTIONS"] += ":detect_leaks=0"
         result = subprocess.run(
             ["strace", "-f", "-o", "/dev/null", "-e", "inject=signalfd4:error=EMFILE",
              ZORVANE_IDLE, "--", "true"], capture_output=True, text=True,

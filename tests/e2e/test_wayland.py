@@ -8,7 +8,7 @@ import unittest
 
 from picture import wait_for_fitted_picture
 from wlharness import PpmShot, Sway, assert_lost_as_window_shows, suppress_wayland_leaks
-from harness import CAPTION, Saver, alive, descendants, wait_until
+from harness import CAPTION, PATIENCE, Saver, alive, descendants, wait_until
 
 LOST = {"x11": "zorvane: lost the connection to the X server\n",
         "wayland": "zorvane: lost the connection to the Wayland compositor\n"}
@@ -73,7 +73,11 @@ class WaylandDesktop:
                 # The output changes mode under the saver: black bars on the sides.
                 try:
                     self.sway.swaymsg("output", "HEADLESS-1", "mode", "1280x720")
-                    self.assertEqual(wait_for_fitted_picture(self.shoot(saver), (1280, 720)), [])
+                    # The saver draws on at the old size until the compositor
+                    # tells it the new one, which a loaded compositor may take
+                    # many of its frames to do.
+                    self.assertEqual(wait_for_fitted_picture(self.shoot(saver), (1280, 720),
+                                                             frames=int(40 * PATIENCE)), [])
                 finally:
                     self.sway.swaymsg("output", "HEADLESS-1", "mode", "1024x768")
             saver.signal(signal.SIGTERM)
