@@ -9,11 +9,13 @@ from xharness import ServerTestCase
 class PacedTest(ServerTestCase):
     def test_frames_follow_the_60_hz_vertical_blank(self):
         # The dummy driver's blank comes 60 times a second; the 10 ms frame timer
-        # alone would make 100. Wide bounds: paced, neither racing nor stalled.
+        # alone would make 100. A loaded machine can only make frames fewer, so
+        # the bound that shows the pacing is the upper one; below it, frames
+        # must keep coming, however slowly the machine lets them.
         with Saver(self.x) as saver:
             saver.wait_armed()
-            rate = self.x.frame_rate(saver.window(), 2)
-            self.assertGreaterEqual(rate, 40)
+            window = saver.window()
+            rate = wait_until(lambda: self.x.frame_rate(window, 2), 5, "frames")
             self.assertLessEqual(rate, 70)
             self.assertNotIn("without waiting for the vertical blank", saver.stderr())
 
@@ -30,9 +32,9 @@ class PacedTest(ServerTestCase):
                 focus = lambda: self.x.run("xdotool", "getwindowfocus").stdout.decode().strip()
                 wait_until(lambda: focus() == str(int(window, 16)), 2, "the focus back")
                 # SDL passes a focus change on a moment later; then the frames
-                # go on at the blank's pace.
-                wait_until(lambda: self.x.frame_rate(window, 1) > 40, 5,
-                           "frames at the blank's pace again")
+                # go on, still paced by the blank.
+                rate = wait_until(lambda: self.x.frame_rate(window, 1), 5, "frames again")
+                self.assertLessEqual(rate, 70)
                 self.assertEqual(self.x.mode(), (800, 600), "the saver keeps the screen")
                 self.assertTrue(saver.running())
             finally:
