@@ -11,8 +11,8 @@
 // Exit status 0; 1 when a preview request names no valid window handle; another
 // non-zero status with a message on stderr when there is no display to use.
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/MainForm.h"
 #include "platform/display/Backend.h"
@@ -42,16 +42,17 @@ int main(int argc, char** argv) {
   OpenStandardStreams();
   const int watchdogStatus = RunAsModeWatchdog();
   if (watchdogStatus >= 0) return watchdogStatus;
+  const std::vector<std::string> arguments = ProgramArguments(argc, argv);
   // The first thing anyone types; it must never change the screen's mode.
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+  if (arguments.size() == 1 && arguments[0] == "--help") {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+  if (arguments.size() == 1 && arguments[0] == "--version") {
     std::puts("zorvane " ZORVANE_VERSION);
     return 0;
   }
-  SetCommandLine(argc, argv);
+  SetCommandLine(arguments);
   std::string hostError;
   Application.HostWindow = HostWindowFromEnvironment(hostError);
   if (!hostError.empty()) {

@@ -3,6 +3,7 @@
 // system/windows/System.cpp).
 //
 //   OpenStandardStreams()  first of all: descriptors 0 to 2 are valid
+//   ProgramArguments()     what the command line says after the program's name
 //   PrepareSystem()        before SDL opens the display (error handlers)
 //   WatchEndingSignals()   once SDL is up: the ways a session ends the program
 //                          arrive as SDL's quit request; the window system's
@@ -13,7 +14,15 @@
 
 #include <sys/types.h>
 
+#include <string>
+#include <vector>
+
 struct SDL_Window;
+
+// The arguments after the program's own name. On Windows they are read from
+// the process's command line, whose program name a launcher may give unquoted
+// with blanks in it (CommandLine.h); elsewhere they are argv's.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // A program started with stdin, stdout or stderr closed would hand out those
 // numbers to the first descriptors it opens (the display's socket), and a line

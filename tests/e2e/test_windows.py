@@ -2,8 +2,12 @@
 Wine's display driver switches the X screen's mode for it."""
 import glob
 import os
+import queue
+import shutil
 import signal
 import subprocess
+import tempfile
+import threading
 import time
 import unittest
 
@@ -11,6 +15,7 @@ from harness import ARMING_CHANGES, CAPTION, Saver, keep_doing, wait_until
 from xharness import ServerTestCase, message_box
 
 SCR = os.environ.get("ZORVANE_SCR", "zorvane.scr")
+OTHER = os.environ.get("OTHER_PROGRAM", "other-program.exe")
 GRID = (40, 40, 40)
 BLACK = (0, 0, 0)
 WINE_START = 20 # seconds: a cold Wine start can take a while
@@ -45,8 +50,14 @@ class WineTestCase(ServerTestCase):
         super().tearDownClass()
 
     def wine(self, *args):
-        return subprocess.run(["wine", *args], env=self.x.env, stdin=subprocess.DEVNULL,
-                              capture_output=True, check=False, timeout=60)
+        # Into files, not pipes: the first program of a Wine session starts
+        # Wine's own processes, which inherit its output and keep a pipe open.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            done = subprocess.run(["wine", *args], env=self.x.env, stdin=subprocess.DEVNULL,
+                                  stdout=out, stderr=err, check=False, timeout=60)
+            out.seek(0)
+            err.seek(0)
+            return subprocess.CompletedProcess(done.args, done.returncode, out.read(), err.read())
 
     def processes(self):
         """{Windows image name: [process ids]} in this Wine session."""
@@ -73,6 +84,46 @@ class WineTestCase(ServerTestCase):
         saver.wait_frames(ARMING_CHANGES)
         return saver
 
+    def other(self, *args):
+        """What another program does (tests/windows/OtherProgram.cpp); its status."""
+        done = self.wine(OTHER, *args)
+        return done.returncode
+
+
+class Popup:
+    """Another program's topmost window that takes the foreground and counts
+    the keys it receives."""
+
+    def __init__(self, server):
+        self.process = subprocess.Popen(["wine", OTHER, "popup"], env=server.env,
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.decode().strip())
+
+    def wait_foreground(self):
+        wait_until(lambda: not self.lines.empty() and self.lines.get() == "foreground",
+                   WINE_START, "the pop-up to take the foreground")
+
+    def keys(self):
+        """Closes it; the keys it received."""
+        self.process.stdin.close()
+        said = wait_until(lambda: not self.lines.empty() and self.lines.get(), 10,
+                          "the pop-up's count")
+        self.process.wait(10)
+        return int(said.split()[1])
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
 
 
 class WindowsSaverTest(WineTestCase):
@@ -188,6 +239,55 @@ class WindowsSaverTest(WineTestCase):
             saver.wait_exit()
             wait_until(lambda: self.x.mode() == (1024, 768), 5, "the guard to restore the mode")
 
+    def test_the_arguments_count_after_its_path_however_a_launcher_names_it(self):
+        # A folder with a blank, as launchers give it with "%s /s", quoted or not,
+        # and its short name.
+        folder = os.path.join(os.environ["WINEPREFIX"], "drive_c", "My Savers")
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(SCR, os.path.join(folder, "zorvane.scr"))
+        path = "C:\\My Savers\\zorvane.scr"
+        short = self.wine(OTHER, "short", path).stdout.decode(errors="replace").strip()
+        self.assertNotIn(" ", short)
+        for line in ('"%s"' % path, path, short):
+            with self.subTest(named=line):
+                modes = set()
+                with Saver(self.x, "launch", path, line + " /p 65538",
+                           command=("wine", OTHER)) as preview:
+                    wait_until(lambda: modes.add(self.x.mode()) or not preview.running(),
+                               WINE_START, "the preview request to end by itself")
+                    self.assertEqual(preview.wait_exit(0), 0, preview.stderr())
+                self.assertEqual(modes - {None}, {(1024, 768)})
+        for arguments in ("/s", "/c:65538"):
+            with self.subTest(named=path, arguments=arguments):
+                with Saver(self.x, "launch", path, path + " " + arguments,
+                           command=("wine", OTHER)) as saver:
+                    saver.wait_full_screen(WINE_START)
+                    saver.wait_frames(ARMING_CHANGES)
+                    self.assertEqual(saver.press_until_ended("a"), 0)
+                wait_until(lambda: self.x.mode() == (1024, 768), 5, "the desktop mode")
+
+    def test_the_desktop_mode_comes_back_after_display_changes_during_the_run(self):
+        # Windows sends WM_DISPLAYCHANGE to every window on a monitor's coming,
+        # going or waking, on Win+P and on any program's mode change.
+        changes = {
+            "WM_DISPLAYCHANGE to every window": ("displaychange",),
+            "another program's 640x480": ("mode", "1", "640", "480"),
+        }
+        for name, change in changes.items():
+            with self.subTest(change=name), self.armed("/s") as saver:
+                self.assertEqual(self.other(*change), 0)
+                saver.wait_frames(3)
+                self.assertEqual(saver.press_until_ended("a"), 0)
+                self.assertEqual(self.x.mode(), (1024, 768))
+                self.assertNotIn("did not all come back", saver.stderr())
+
+    def test_keys_end_the_saver_whoever_has_the_foreground_and_reach_no_other_window(self):
+        with self.armed("/s") as saver, Popup(self.x) as popup:
+            popup.wait_foreground()
+            self.assertEqual(saver.press_until_ended("a"), 0)
+            self.assertEqual(self.x.mode(), (1024, 768))
+            self.assertEqual(popup.keys(), 0, "keys typed while the saver showed reached the pop-up")
+
 
 class WindowsSaverOnTwoMonitorsTest(WineTestCase):
     """A second output right of the first, there before Wine starts."""
@@ -238,6 +338,42 @@ class WindowsSaverOnTwoMonitorsTest(WineTestCase):
             self.x.xdotool("click", "1")  # the cover takes no focus
             saver.wait_frames(3)
             self.assertEqual(saver.press_until_ended("a"), 0)
+
+    def test_a_cover_closed_by_another_program_comes_back(self):
+        with self.armed("/s") as saver:
+            self.assertEqual(self.other("close", "ZorvaneCover"), 0)
+            saver.wait_frames(5)
+            left = max(m[2] for m in self.x.monitors())
+            wait_until(lambda: colours(self.x.screenshot(), left, 0, 1024, 768, 17) == {BLACK},
+                       5, "the other monitor covered again")
+            # Moves over it end the saver, as over any cover.
+            self.x.xdotool("mousemove", str(left + 300), "300")
+            self.assertEqual(saver.move_until_ended(20, 0), 0)
+
+
+class WindowsSaverWithAMonitorLitMidRunTest(WineTestCase):
+    """One monitor at the start; a second one is switched on during the run."""
+
+    def tearDown(self):
+        self.x.run("xrandr", "--output", "DUMMY1", "--off", check=False)
+
+    def test_a_monitor_lit_mid_run_is_covered_and_the_mode_comes_back_without_heap_faults(self):
+        self.x.run("xrandr", "--addmode", "DUMMY1", "1024x768", check=False)
+        # Wine's heap checks report any write to a freed block on stderr.
+        saver = Saver(self.x, "/s", env={"WINEDEBUG": "err+heap,warn+heap"},
+                      command=("wine", SCR))
+        with saver:
+            saver.wait_full_screen(WINE_START)
+            saver.wait_frames(ARMING_CHANGES)
+            self.x.run("xrandr", "--output", "DUMMY1", "--mode", "1024x768", "--right-of",
+                       "DUMMY0")
+            wait_until(lambda: len(self.x.monitors()) == 2, 5, "the second monitor lit")
+            second = lambda: max(self.x.monitors(), key=lambda m: m[2])
+            wait_until(lambda: colours(self.x.screenshot(), second()[2], second()[3], 1024, 768,
+                                       17) == {BLACK}, 10, "the new monitor covered in black")
+            self.assertEqual(saver.press_until_ended("a"), 0)
+            self.assertNotIn("heap", saver.stderr())
+        self.assertEqual(sorted(self.x.monitors())[0][:2], (1024, 768))
 
 
 class WindowsSaverWithout800x600Test(WineTestCase):

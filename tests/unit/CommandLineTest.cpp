@@ -43,4 +43,43 @@ TEST(CommandLineTest, CountsTheArgumentsAfterTheProgramName) {
   SetCommandLine(std::vector<std::string>{});
 }
 
+struct Split {
+  const char* line;
+  std::vector<std::string> arguments;
+};
+
+// As launchers write them, this program being C:\My Savers\zorvane.scr.
+TEST(CommandLineTest, CountsTheArgumentsAfterTheProgramHoweverItIsNamed) {
+  const auto ours = [](const std::string& name) {
+    return name == "C:\\My Savers\\zorvane.scr" || name == "C:\\MYSAVE~1\\zorvane.scr" ||
+           name == "zorvane.scr";
+  };
+  for (const Split& c : {
+           Split{"\"C:\\My Savers\\zorvane.scr\" /s", {"/s"}},
+           Split{"C:\\My Savers\\zorvane.scr /s", {"/s"}},
+           Split{"C:\\My Savers\\zorvane.scr /p 65538", {"/p", "65538"}},
+           Split{"C:\\My Savers\\zorvane.scr /c:65538", {"/c:65538"}},
+           Split{"C:\\My Savers\\zorvane.scr", {}},
+           Split{"C:\\My Savers\\zorvane.scr   ", {}},
+           Split{"C:\\My Savers\\zorvane.scr\t/s", {"/s"}},
+           Split{"C:\\MYSAVE~1\\zorvane.scr /p 12", {"/p", "12"}},
+           Split{"zorvane.scr /s", {"/s"}},
+           Split{"\"C:\\My Savers\\zorvane.scr\"/s", {"/s"}},
+           Split{"\"C:\\My Savers\\zorvane.scr", {}},
+           Split{"", {}},
+           // A name that is not this program: the first blank ends it.
+           Split{"C:\\Other Place\\saver.scr /s", {"Place\\saver.scr", "/s"}},
+           // The arguments themselves, as the C run-time reads them.
+           Split{"zorvane.scr  \"a b\"  c", {"a b", "c"}},
+           Split{"zorvane.scr \"\"", {""}},
+           Split{"zorvane.scr a\\\\\"b c\"", {"a\\b c"}},
+           Split{"zorvane.scr a\\\"b", {"a\"b"}},
+           Split{"zorvane.scr a\\b\\", {"a\\b\\"}},
+           Split{"zorvane.scr \"a\"\"b\"", {"a\"b"}},
+           Split{"zorvane.scr \"open", {"open"}},
+       }) {
+    EXPECT_EQ(ArgumentsAfterProgram(c.line, ours), c.arguments) << c.line;
+  }
+}
+
 }  // namespace

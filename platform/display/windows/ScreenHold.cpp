@@ -6,6 +6,19 @@
 // next without being seen: the focus comes back to us, and our window goes
 // back on top.
 //
+// Windows refuses the foreground to a program in the background, so a
+// pop-up that takes it keeps it: while we cover the screen, every key is
+// taken before any window sees it (a low-level keyboard hook) and passed on
+// to the saver as SDL's own key events, so the first one ends the run and
+// none reaches a hidden pop-up.
+//
+// The modes every monitor had at the start are put back by the hold itself
+// (DesktopModes.h), and the mode guard is told "restored" only once they are.
+//
+// The covers are made anew on every display change (a monitor switched on,
+// off or moved), heard by our own window too, and on any cover another
+// program closed or hid.
+//
 // The covers are plain windows of our own, not SDL's. They never take the
 // focus (a click on one leaves the keyboard with the saver), hide the cursor
 // and pass every move over them on as an SDL motion of a window of theirs,
@@ -17,10 +30,12 @@
 #include <SDL_syswm.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "platform/display/sdl/ModeSwitch.h"
+#include "platform/display/windows/DesktopModes.h"
 
 namespace {
 
@@ -37,21 +52,39 @@ struct TCover {
   POINT last{0, 0};   // that move, in the cover
 };
 
+constexpr const wchar_t* kHoldProperty = L"ZorvaneHold";
+
 class TWindowsHold;
 
 LRESULT CALLBACK CoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam);
+
+// The hold whose keyboard hook is in place: a low-level hook is given no
+// data of its own. One hold at a time, made and ended on the main thread.
+TWindowsHold* Hooked = nullptr;
 
 class TWindowsHold final : public TScreenHold {
  public:
   TWindowsHold(SDL_Window* window, const TScreenMode& wanted, std::function<void()> rebase)
       : window_(window), mode_(window, wanted), rebase_(std::move(rebase)) {}
   ~TWindowsHold() override {
+    Unhook();
     Uncover();
     mode_.LeaveFullScreen();
-    mode_.EndGuard();
+    desktop_.PutBack();
+    if (desktop_.AsFound()) {
+      mode_.EndGuard();
+    } else {
+      std::fputs(
+          "zorvane: the desktop's modes did not all come back; the mode guard sets the "
+          "saved ones\n",
+          stderr);
+    }
   }
 
   void Take() override {
+    Hook();
     mode_.Switch();
     taken_ = true;
     Cover();
@@ -104,13 +137,62 @@ class TWindowsHold final : public TScreenHold {
       case WM_DISPLAYCHANGE:
         monitorsChanged_ = true;
         break;
+      case WM_CLOSE:
+        return 0;  // another program's; a cover goes only with the hold
+      case WM_WINDOWPOSCHANGED:
+        // Hidden by another program: made anew before the next frame.
+        if ((reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW) != 0) {
+          monitorsChanged_ = true;
+        }
+        break;
       default:
         break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
   }
 
+  LRESULT SaverMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DISPLAYCHANGE) monitorsChanged_ = true;
+    return CallWindowProcW(sdlProc_, window, message, wParam, lParam);
+  }
+
+  // Every key while we cover the screen is ours, whoever has the foreground
+  // (Wine even reports it ours while another window gets the keys); an error
+  // box gets its own.
+  bool TakeKey(WPARAM message, const KBDLLHOOKSTRUCT& key) {
+    if (!taken_ || boxShowing_) return false;
+    const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    const Uint16 modifier = ModifierOf(key.vkCode);
+    if (modifier != 0) {
+      modifiers_ = down ? modifiers_ | modifier : modifiers_ & ~modifier;
+    } else if (down) {
+      PassOnKey(key);
+    }
+    return true;
+  }
+
+  void BoxShowing(bool showing) override { boxShowing_ = showing; }
+
  private:
+  static Uint16 ModifierOf(DWORD key) {
+    switch (key) {
+      case VK_LSHIFT:
+        return KMOD_LSHIFT;
+      case VK_RSHIFT:
+        return KMOD_RSHIFT;
+      case VK_LCONTROL:
+        return KMOD_LCTRL;
+      case VK_RCONTROL:
+        return KMOD_RCTRL;
+      case VK_LMENU:
+        return KMOD_LALT;
+      case VK_RMENU:
+        return KMOD_RALT;
+      default:
+        return 0;
+    }
+  }
+
   static bool RegisterCoverClass() {
     static const bool registered = [] {
       WNDCLASSEXW type{};
@@ -130,11 +212,71 @@ class TWindowsHold final : public TScreenHold {
     return TRUE;
   }
 
-  void Cover() {
+  HWND SaverWindow() const {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!RegisterCoverClass() || SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE) return;
-    ours_ = MonitorFromWindow(info.info.win.window, MONITOR_DEFAULTTONEAREST);
+    return SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE ? info.info.win.window : nullptr;
+  }
+
+  // Our window hears display changes too (with no other monitor there is no
+  // cover to hear them), and the keyboard hook takes other windows' keys.
+  void Hook() {
+    saverWindow_ = SaverWindow();
+    if (saverWindow_ != nullptr && SetPropW(saverWindow_, kHoldProperty, this)) {
+      sdlProc_ = reinterpret_cast<WNDPROC>(
+          SetWindowLongPtrW(saverWindow_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SaverProc)));
+    }
+    keyboardHook_ = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHook, GetModuleHandleW(nullptr), 0);
+    if (keyboardHook_ != nullptr) Hooked = this;
+  }
+
+  void Unhook() {
+    if (keyboardHook_ != nullptr) UnhookWindowsHookEx(keyboardHook_);
+    keyboardHook_ = nullptr;
+    Hooked = nullptr;
+    if (sdlProc_ != nullptr) {
+      SetWindowLongPtrW(saverWindow_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(sdlProc_));
+      RemovePropW(saverWindow_, kHoldProperty);
+    }
+    sdlProc_ = nullptr;
+  }
+
+  // As SDL would report it: the key with the modifiers held, and the
+  // character it types unshifted, if any. Alt+F4 still closes the saver.
+  void PassOnKey(const KBDLLHOOKSTRUCT& key) {
+    SDL_Event event{};
+    if (key.vkCode == VK_F4 && (modifiers_ & KMOD_ALT) != 0) {
+      event.type = SDL_QUIT;
+      SDL_PushEvent(&event);
+      return;
+    }
+    event.type = SDL_KEYDOWN;
+    event.key.timestamp = SDL_GetTicks();
+    event.key.windowID = SDL_GetWindowID(window_);
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.mod = modifiers_;
+    // Return, Escape, Backspace and the printable characters are SDL's
+    // key codes as they are; letters are lower case there.
+    const UINT typed = MapVirtualKeyW(key.vkCode, MAPVK_VK_TO_CHAR) & 0x7FFFFFFFu;
+    event.key.keysym.sym = typed >= 'A' && typed <= 'Z'
+                               ? static_cast<SDL_Keycode>(typed - 'A' + 'a')
+                               : static_cast<SDL_Keycode>(typed);
+    SDL_PushEvent(&event);
+    if (typed >= 0x20 && typed < 0x7F) {
+      SDL_Event text{};
+      text.type = SDL_TEXTINPUT;
+      text.text.timestamp = event.key.timestamp;
+      text.text.windowID = event.key.windowID;
+      text.text.text[0] = static_cast<char>(event.key.keysym.sym);
+      SDL_PushEvent(&text);
+    }
+  }
+
+  void Cover() {
+    if (!RegisterCoverClass()) return;
+    HWND saver = SaverWindow();
+    if (saver == nullptr) return;
+    ours_ = MonitorFromWindow(saver, MONITOR_DEFAULTTONEAREST);
     EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(this));
     // Ours stays on top of them, with the keyboard.
     if (!covers_.empty()) {
@@ -159,7 +301,10 @@ class TWindowsHold final : public TScreenHold {
   }
 
   void Uncover() {
-    for (const TCover& cover : covers_) DestroyWindow(cover.window);
+    for (const TCover& cover : covers_) {
+      SetWindowLongPtrW(cover.window, GWLP_USERDATA, 0);
+      DestroyWindow(cover.window);
+    }
     covers_.clear();
   }
 
@@ -182,6 +327,7 @@ class TWindowsHold final : public TScreenHold {
   }
 
   SDL_Window* window_;
+  TDesktopModes desktop_;  // read before the switch, when the hold is made
   TModeSwitch mode_;
   std::function<void()> rebase_;
   std::vector<TCover> covers_;
@@ -189,12 +335,31 @@ class TWindowsHold final : public TScreenHold {
   Uint32 nextId_ = kFirstCoverId;
   bool taken_ = false;
   bool monitorsChanged_ = false;
+  HWND saverWindow_ = nullptr;
+  WNDPROC sdlProc_ = nullptr;
+  HHOOK keyboardHook_ = nullptr;
+  Uint16 modifiers_ = KMOD_NONE;  // held, as the keyboard hook saw them go down
+  bool boxShowing_ = false;
 };
 
 LRESULT CALLBACK CoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* hold = reinterpret_cast<TWindowsHold*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (hold == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   return hold->CoverMessage(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* hold = static_cast<TWindowsHold*>(GetPropW(window, kHoldProperty));
+  if (hold == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  return hold->SaverMessage(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && Hooked != nullptr &&
+      Hooked->TakeKey(wParam, *reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam))) {
+    return 1;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 }  // namespace

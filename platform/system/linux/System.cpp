@@ -17,6 +17,10 @@
 
 #include "platform/framework/Application.h"
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
 namespace {
 
 // A host destroys its window when it is done with it, often just after its

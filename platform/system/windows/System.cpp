@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "platform/framework/CommandLine.h"
+
 namespace {
 
 std::wstring Wide(const char* text) {
@@ -20,7 +22,44 @@ std::wstring Wide(const char* text) {
   return wide;
 }
 
+std::string Utf8(const wchar_t* text) {
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return "";
+  std::string narrow(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), length, nullptr, nullptr);
+  narrow.resize(narrow.size() - 1);
+  return narrow;
+}
+
+// The file a path names, in its full long form ("" when it names none), so
+// that a relative path, a short (8.3) name and other letter cases compare equal.
+std::wstring LongPath(const std::wstring& path) {
+  wchar_t full[32768];
+  const DWORD length = GetFullPathNameW(path.c_str(), 32768, full, nullptr);
+  if (length == 0 || length >= 32768) return L"";
+  wchar_t longer[32768];
+  const DWORD longLength = GetLongPathNameW(full, longer, 32768);
+  if (longLength == 0 || longLength >= 32768) return L"";
+  return std::wstring(longer, longLength);
+}
+
+bool NamesThisProgram(const std::string& candidate) {
+  static const std::wstring own = [] {
+    wchar_t path[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, path, 32768);
+    return length > 0 && length < 32768 ? LongPath(std::wstring(path, length)) : L"";
+  }();
+  const std::wstring named = LongPath(Wide(candidate.c_str()));
+  return !own.empty() && !named.empty() &&
+         CompareStringOrdinal(own.c_str(), static_cast<int>(own.size()), named.c_str(),
+                              static_cast<int>(named.size()), TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace
+
+std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/) {
+  return ArgumentsAfterProgram(Utf8(GetCommandLineW()), NamesThisProgram);
+}
 
 // A GUI program has no standard streams to speak of, and nothing it opens takes their place.
 void OpenStandardStreams() {}

@@ -1,0 +1,76 @@
+#include "platform/display/windows/DesktopModes.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr DWORD kFields =
+    DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL | DM_DISPLAYFREQUENCY | DM_POSITION;
+
+bool Attached(const std::wstring& name) {
+  DISPLAY_DEVICEW device{};
+  device.cb = sizeof device;
+  for (DWORD i = 0; EnumDisplayDevicesW(nullptr, i, &device, 0); ++i, device.cb = sizeof device) {
+    if (name == device.DeviceName)
+      return (device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) != 0;
+  }
+  return false;
+}
+
+// The mode of a device on the desktop now; false for one switched off or gone.
+bool Current(const std::wstring& name, DEVMODEW& mode) {
+  if (!Attached(name)) return false;
+  mode = DEVMODEW{};
+  mode.dmSize = sizeof mode;
+  return EnumDisplaySettingsExW(name.c_str(), ENUM_CURRENT_SETTINGS, &mode, 0) != 0;
+}
+
+// What the user sees of a mode: its size, depth, rate and place. A rate of 0
+// or 1 is "the hardware's default" and matches any.
+bool SameMode(const DEVMODEW& a, const DEVMODEW& b) {
+  const bool rates = a.dmDisplayFrequency <= 1 || b.dmDisplayFrequency <= 1 ||
+                     a.dmDisplayFrequency == b.dmDisplayFrequency;
+  return a.dmPelsWidth == b.dmPelsWidth && a.dmPelsHeight == b.dmPelsHeight &&
+         a.dmBitsPerPel == b.dmBitsPerPel && rates && a.dmPosition.x == b.dmPosition.x &&
+         a.dmPosition.y == b.dmPosition.y;
+}
+
+}  // namespace
+
+TDesktopModes::TDesktopModes() {
+  DISPLAY_DEVICEW device{};
+  device.cb = sizeof device;
+  for (DWORD i = 0; EnumDisplayDevicesW(nullptr, i, &device, 0); ++i, device.cb = sizeof device) {
+    if ((device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) == 0) continue;
+    TDevice found{device.DeviceName, {}};
+    found.mode.dmSize = sizeof found.mode;
+    if (EnumDisplaySettingsExW(device.DeviceName, ENUM_CURRENT_SETTINGS, &found.mode, 0) != 0) {
+      devices_.push_back(found);
+    }
+  }
+}
+
+// One device at a time and for this session only (the registry keeps the
+// user's settings): a monitor another program switched off meanwhile, or
+// one unplugged, is left as it is now.
+void TDesktopModes::PutBack() const {
+  for (const TDevice& device : devices_) {
+    DEVMODEW now;
+    if (!Current(device.name, now) || SameMode(now, device.mode)) continue;
+    DEVMODEW wanted = device.mode;
+    wanted.dmFields = kFields;
+    const LONG status = ChangeDisplaySettingsExW(device.name.c_str(), &wanted, nullptr, 0, nullptr);
+    if (status != DISP_CHANGE_SUCCESSFUL) {
+      std::fprintf(stderr, "zorvane: putting back the mode of %ls failed (%ld)\n",
+                   device.name.c_str(), status);
+    }
+  }
+}
+
+bool TDesktopModes::AsFound() const {
+  for (const TDevice& device : devices_) {
+    DEVMODEW now;
+    if (Current(device.name, now) && !SameMode(now, device.mode)) return false;
+  }
+  return true;
+}

@@ -1,0 +1,155 @@
+// What other programs do to a running saver, for the e2e suite under Wine:
+//
+//   other-program launch PROGRAM LINE  CreateProcessW with PROGRAM named and LINE as the
+//                                      whole command line, as launchers do; ends with
+//                                      the child's status
+//   other-program displaychange        sends every top-level window the WM_DISPLAYCHANGE
+//                                      Windows sends on a monitor's or a mode's change
+//   other-program mode N W H           sets display N (1, 2, ...) to W x H for the session
+//   other-program close CLASS          sends WM_CLOSE to every top-level window of CLASS
+//   other-program short PATH           prints PATH's short (8.3) form
+//   other-program popup                a topmost window that takes the foreground; says
+//                                      "foreground" once it has it and, when its standard
+//                                      input closes, "keys N" for the keys it received
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+std::wstring Wide(const char* text) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length > 0 ? length : 1), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
+  wide.resize(wide.size() - 1);
+  return wide;
+}
+
+int Launch(const char* program, const char* line) {
+  const std::wstring name = Wide(program);
+  std::wstring commandLine = Wide(line);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(name.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &started)) {
+    std::fprintf(stderr, "other-program: CreateProcessW failed (%lu)\n", GetLastError());
+    return 125;
+  }
+  WaitForSingleObject(started.hProcess, INFINITE);
+  DWORD status = 125;
+  GetExitCodeProcess(started.hProcess, &status);
+  return static_cast<int>(status);
+}
+
+int Mode(int number, int width, int height) {
+  const std::wstring device = L"\\\\.\\DISPLAY" + std::to_wstring(number);
+  DEVMODEW mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmPelsWidth = static_cast<DWORD>(width);
+  mode.dmPelsHeight = static_cast<DWORD>(height);
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  const LONG status = ChangeDisplaySettingsExW(device.c_str(), &mode, nullptr, 0, nullptr);
+  if (status != DISP_CHANGE_SUCCESSFUL) {
+    std::fprintf(stderr, "other-program: %ls to %dx%d failed (%ld)\n", device.c_str(), width,
+                 height, status);
+    return 1;
+  }
+  return 0;
+}
+
+int Close(const char* type) {
+  const std::wstring name = Wide(type);
+  int closed = 0;
+  for (HWND window = FindWindowW(name.c_str(), nullptr); window != nullptr;
+       window = FindWindowExW(nullptr, window, name.c_str(), nullptr)) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ++closed;
+  }
+  std::printf("closed %d\n", closed);
+  return closed > 0 ? 0 : 1;
+}
+
+long Keys = 0;
+DWORD MainThread = 0;
+
+LRESULT CALLBACK PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) ++Keys;
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+DWORD WINAPI WaitForInputToClose(LPVOID) {
+  char buffer[64];
+  while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+  }
+  PostThreadMessageW(MainThread, WM_QUIT, 0, 0);
+  return 0;
+}
+
+int Popup() {
+  MainThread = GetCurrentThreadId();
+  WNDCLASSW type{};
+  type.lpfnWndProc = PopupProc;
+  type.hInstance = GetModuleHandleW(nullptr);
+  type.lpszClassName = L"OtherProgramPopup";
+  RegisterClassW(&type);
+  HWND window =
+      CreateWindowExW(WS_EX_TOPMOST, type.lpszClassName, L"A pop-up", WS_POPUP | WS_VISIBLE, 100,
+                      100, 300, 120, nullptr, nullptr, type.hInstance, nullptr);
+  CreateThread(nullptr, 0, WaitForInputToClose, nullptr, 0, nullptr);
+  bool said = false;
+  for (;;) {
+    if (!said && GetForegroundWindow() != window) {
+      SetForegroundWindow(window);
+      SetFocus(window);
+    }
+    if (!said && GetForegroundWindow() == window) {
+      std::puts("foreground");
+      std::fflush(stdout);
+      said = true;
+    }
+    MSG message;
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT) == WAIT_TIMEOUT) continue;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        std::printf("keys %ld\n", Keys);
+        std::fflush(stdout);
+        return 0;
+      }
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string what = argc > 1 ? argv[1] : "";
+  if (what == "launch" && argc == 4) return Launch(argv[2], argv[3]);
+  if (what == "displaychange" && argc == 2) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(HWND_BROADCAST, WM_DISPLAYCHANGE, 32,
+                        MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)),
+                        SMTO_ABORTIFHUNG, 5000, &result);
+    return 0;
+  }
+  if (what == "mode" && argc == 5) {
+    return Mode(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+  }
+  if (what == "close" && argc == 3) return Close(argv[2]);
+  if (what == "popup" && argc == 2) return Popup();
+  if (what == "short" && argc == 3) {
+    const std::wstring path = Wide(argv[2]);
+    wchar_t shorter[MAX_PATH];
+    const DWORD length = GetShortPathNameW(path.c_str(), shorter, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return 1;
+    std::printf("%ls\n", shorter);
+    return 0;
+  }
+  std::fputs("usage: other-program launch|displaychange|mode|close|popup ...\n", stderr);
+  return 2;
+}
