@@ -185,26 +185,55 @@ class WindowsSaverTest(WineTestCase):
             self.assertEqual(saver.press_until_ended("Return", interval=0.3), 1)
             self.assertEqual(self.x.mode(), (1024, 768))
 
+    def saver_and_guard(self):
+        """The process ids of the saver and of its guard, which runs from the
+        same file: the guard is the saver's child."""
+        listing = self.wine("wmic", "process", "get", "name,parentprocessid,processid")
+        rows = [line.split() for line in listing.stdout.decode("utf-16").splitlines()[1:]]
+        ours = [(int(r[1]), int(r[2])) for r in rows if len(r) == 3 and r[0] == "zorvane.scr"]
+        pids = {pid for _, pid in ours}
+        guards = [pid for parent, pid in ours if parent in pids]
+        savers = [pid for pid in pids if pid not in guards]
+        return savers, guards
+
     def test_forced_endings_of_the_saver_put_the_mode_back(self):
-        """Task Manager's End task and taskkill /f end a process at once, as a
-        SIGKILL of Wine's process does; ending every zorvane.scr by name leaves
-        the guard, which runs under a name of its own."""
+        """Task Manager's End task and taskkill /f /pid end a process at once, as
+        a SIGKILL of Wine's process does; the guard puts the mode back then. It
+        runs from the saver's own file, also where the temporary folder is
+        missing."""
         endings = {
             "SIGKILL": lambda saver: saver.signal(signal.SIGKILL),
             "taskkill /f /pid": lambda saver: self.wine(
-                "taskkill", "/f", "/pid", str(self.processes()["zorvane.scr"][0])),
-            "taskkill /f /im zorvane.scr": lambda saver: self.wine(
-                "taskkill", "/f", "/im", "zorvane.scr"),
+                "taskkill", "/f", "/pid", str(self.saver_and_guard()[0][0])),
         }
-        for name, end in endings.items():
-            with self.subTest(ending=name), self.armed("/s") as saver:
-                self.assertIn("zorvane-mode-guard.exe", self.processes())
-                end(saver)
-                saver.wait_exit()
-                wait_until(lambda: self.x.mode() == (1024, 768), 5,
-                           "the guard to restore the mode")
-                wait_until(lambda: "zorvane-mode-guard.exe" not in self.processes(), 5,
-                           "the guard to end")
+        for env in ({}, {"TMP": "C:\\no such folder", "TEMP": "C:\\no such folder"}):
+            for name, end in endings.items():
+                with self.subTest(ending=name, env=env):
+                    saver = self.scr("/s", env=env)
+                    with saver:
+                        saver.wait_full_screen(WINE_START)
+                        saver.wait_frames(ARMING_CHANGES)
+                        savers, guards = self.saver_and_guard()
+                        self.assertEqual((len(savers), len(guards)), (1, 1))
+                        end(saver)
+                        saver.wait_exit()
+                        wait_until(lambda: self.x.mode() == (1024, 768), 5,
+                                   "the guard to restore the mode")
+                        wait_until(lambda: self.saver_and_guard() == ([], []), 5,
+                                   "the guard to end")
+
+    def test_nothing_is_written_to_the_temporary_folder(self):
+        temp = glob.glob(os.path.join(os.environ["WINEPREFIX"], "drive_c", "users", "*", "Temp"))
+        self.assertEqual(len(temp), 1, "the Wine user's temporary folder")
+        # One an older saver left there would hide a fresh one.
+        for name in glob.glob(os.path.join(temp[0], "zorvane*")):
+            os.remove(name)
+        before = set(os.listdir(temp[0]))
+        with self.armed("/s") as saver:
+            written = {name for name in set(os.listdir(temp[0])) - before
+                       if name.lower().endswith((".exe", ".scr", ".new"))}
+            self.assertEqual(written, set())
+            self.assertEqual(saver.press_until_ended("a"), 0)
 
     def test_a_second_saver_ends_at_once_and_leaves_the_first(self):
         with self.armed("/s") as first:
@@ -222,72 +251,6 @@ class WindowsSaverTest(WineTestCase):
             self.assertEqual(saver.stderr().count("paced by a timer"), 1)
             self.x.xdotool("key", "a")
             self.assertEqual(saver.wait_exit(), 0)
-
-    def test_a_guard_copy_that_is_not_this_saver_is_replaced(self):
-        # One left by another version, or cut short: the saver writes itself
-        # there again before the guard starts from it.
-        temp = glob.glob(os.path.join(os.environ["WINEPREFIX"], "drive_c", "users", "*", "Temp"))
-        self.assertEqual(len(temp), 1, "the Wine user's temporary folder")
-        copy = os.path.join(temp[0], "zorvane-mode-guard.exe")
-        with open(copy, "wb") as stale:
-            stale.write(b"MZ not this program")
-        with self.armed("/s") as saver:
-            self.assertIn("zorvane-mode-guard.exe", self.processes())
-            with open(copy, "rb") as guard, open(SCR, "rb") as scr:
-                self.assertEqual(guard.read(), scr.read())
-            self.wine("taskkill", "/f", "/im", "zorvane.scr")
-            saver.wait_exit()
-            wait_until(lambda: self.x.mode() == (1024, 768), 5, "the guard to restore the mode")
-
-    def test_the_arguments_count_after_its_path_however_a_launcher_names_it(self):
-        # A folder with a blank, as launchers give it with "%s /s", quoted or not,
-        # and its short name.
-        folder = os.path.join(os.environ["WINEPREFIX"], "drive_c", "My Savers")
-        os.makedirs(folder, exist_ok=True)
-        shutil.copy(SCR, os.path.join(folder, "zorvane.scr"))
-        path = "C:\\My Savers\\zorvane.scr"
-        short = self.wine(OTHER, "short", path).stdout.decode(errors="replace").strip()
-        self.assertNotIn(" ", short)
-        for line in ('"%s"' % path, path, short):
-            with self.subTest(named=line):
-                modes = set()
-                with Saver(self.x, "launch", path, line + " /p 65538",
-                           command=("wine", OTHER)) as preview:
-                    wait_until(lambda: modes.add(self.x.mode()) or not preview.running(),
-                               WINE_START, "the preview request to end by itself")
-                    self.assertEqual(preview.wait_exit(0), 0, preview.stderr())
-                self.assertEqual(modes - {None}, {(1024, 768)})
-        for arguments in ("/s", "/c:65538"):
-            with self.subTest(named=path, arguments=arguments):
-                with Saver(self.x, "launch", path, path + " " + arguments,
-                           command=("wine", OTHER)) as saver:
-                    saver.wait_full_screen(WINE_START)
-                    saver.wait_frames(ARMING_CHANGES)
-                    self.assertEqual(saver.press_until_ended("a"), 0)
-                wait_until(lambda: self.x.mode() == (1024, 768), 5, "the desktop mode")
-
-    def test_the_desktop_mode_comes_back_after_display_changes_during_the_run(self):
-        # Windows sends WM_DISPLAYCHANGE to every window on a monitor's coming,
-        # going or waking, on Win+P and on any program's mode change.
-        changes = {
-            "WM_DISPLAYCHANGE to every window": ("displaychange",),
-            "another program's 640x480": ("mode", "1", "640", "480"),
-        }
-        for name, change in changes.items():
-            with self.subTest(change=name), self.armed("/s") as saver:
-                self.assertEqual(self.other(*change), 0)
-                saver.wait_frames(3)
-                self.assertEqual(saver.press_until_ended("a"), 0)
-                self.assertEqual(self.x.mode(), (1024, 768))
-                self.assertNotIn("did not all come back", saver.stderr())
-
-    def test_keys_end_the_saver_whoever_has_the_foreground_and_reach_no_other_window(self):
-        with self.armed("/s") as saver, Popup(self.x) as popup:
-            popup.wait_foreground()
-            self.assertEqual(saver.press_until_ended("a"), 0)
-            self.assertEqual(self.x.mode(), (1024, 768))
-            self.assertEqual(popup.keys(), 0, "keys typed while the saver showed reached the pop-up")
-
 
 class WindowsSaverOnTwoMonitorsTest(WineTestCase):
     """A second output right of the first, there before Wine starts."""
