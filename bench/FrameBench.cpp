@@ -73,7 +73,8 @@ void Floor(benchmark::State& state) {
     for (int k = 0; k < BallCount; ++k) {
       SDL_Rect where{static_cast<int>(BallX[k]), static_cast<int>(BallY[k]), kSpriteSize,
                      kSpriteSize};
-      SDL_BlitSurface(sprites[BallColor[k]]->Surface(), nullptr, target, &where);
+      SDL_BlitSurface(sprites[BallColor[k]]->SurfaceFor(target->format->format), nullptr, target,
+                      &where);
     }
     benchmark::DoNotOptimize(target->pixels);
   }

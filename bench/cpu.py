@@ -30,25 +30,32 @@ def resident_mb(pid):
 
 
 def _used(pids):
-    total = 0.0
+    """{pid: processor seconds so far} of those still running."""
+    used = {}
     for pid in set(pids):  # a process named twice counts once
         try:
-            total += cpu_seconds(pid)
+            used[pid] = cpu_seconds(pid)
         except OSError:
-            pass  # ended meanwhile: what it used is lost either way
-    return total
+            pass
+    return used
 
 
 def cpu_shares(groups, seconds):
     """Each group's processor time over the next `seconds`, in % of one core.
 
-    `groups`: {name: [pid, ...]}; a group may be empty (0 %). Nothing else is
+    `groups`: {name: [pid, ...]}; a group may be empty (0 %). A process that
+    ends meanwhile counts 0: what it used is gone with it. Nothing else is
     asked of the processes meanwhile, so the measuring costs them nothing."""
     start = {name: _used(pids) for name, pids in groups.items()}
     t0 = time.monotonic()
     time.sleep(seconds)
     elapsed = time.monotonic() - t0
-    return {name: 100 * (_used(pids) - start[name]) / elapsed for name, pids in groups.items()}
+    shares = {}
+    for name, pids in groups.items():
+        end = _used(pids)
+        spent = sum(end[pid] - start[name][pid] for pid in end if pid in start[name])
+        shares[name] = 100 * spent / elapsed
+    return shares
 
 
 def mean(runs):

@@ -8,6 +8,7 @@
 TBitmap::~TBitmap() {
   canvas_.reset();
   if (surface_ != nullptr) SDL_FreeSurface(surface_);
+  if (copy_ != nullptr) SDL_FreeSurface(copy_);
 }
 
 void TBitmap::SetWidth(int width) { Resize(width, height_); }
@@ -58,13 +59,10 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
 void TBitmap::ApplyTransparency() {
   stamp_ = NextDrawStamp();
   if (surface_ == nullptr) return;
-  if (transparent_) {
-    SDL_SetColorKey(surface_, SDL_TRUE, MapColor(surface_, transparentColor_));
-    SDL_SetSurfaceRLE(surface_, 1);
-  } else {
-    SDL_SetColorKey(surface_, SDL_FALSE, 0);
-    SDL_SetSurfaceRLE(surface_, 0);
-  }
+  // The runs go on SurfaceFor's copy: SDL frees a surface's pixels once it
+  // has worked out its runs, and this one's canvas may paint on.
+  SDL_SetColorKey(surface_, transparent_ ? SDL_TRUE : SDL_FALSE,
+                  transparent_ ? MapColor(surface_, transparentColor_) : 0);
 }
 
 TCanvas& TBitmap::Canvas() {
@@ -74,6 +72,24 @@ TCanvas& TBitmap::Canvas() {
 }
 
 SDL_Surface* TBitmap::Surface() { return surface_; }
+
+SDL_Surface* TBitmap::SurfaceFor(std::uint32_t targetFormat) {
+  if (surface_ == nullptr || !transparent_) return surface_;
+  const bool widened = SDL_BYTESPERPIXEL(format_) == 3 && (targetFormat == SDL_PIXELFORMAT_RGB888 ||
+                                                           targetFormat == SDL_PIXELFORMAT_BGR888);
+  const std::uint32_t wanted = widened ? targetFormat : format_;
+  if (copy_ != nullptr && copyFormat_ == wanted && copyStamp_ == Stamp()) return copy_;
+  SDL_Surface* copy = SDL_ConvertSurfaceFormat(surface_, wanted, 0);
+  if (copy == nullptr) throw EPlatformError("Out of system resources");
+  SDL_SetSurfaceBlendMode(copy, SDL_BLENDMODE_NONE);
+  SDL_SetColorKey(copy, SDL_TRUE, MapColor(copy, transparentColor_));
+  SDL_SetSurfaceRLE(copy, 1);
+  if (copy_ != nullptr) SDL_FreeSurface(copy_);  // a frame's record keeps its own reference
+  copy_ = copy;
+  copyFormat_ = wanted;
+  copyStamp_ = Stamp();
+  return copy_;
+}
 
 std::uint64_t TBitmap::Stamp() const {
   return std::max(stamp_, canvas_ ? canvas_->Stamp() : std::uint64_t{0});

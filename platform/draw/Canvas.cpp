@@ -140,7 +140,7 @@ void TCanvas::LineTo(int x, int y) {
 
 void TCanvas::Draw(int x, int y, TBitmap& bitmap) {
   RequireContext();
-  SDL_Surface* source = bitmap.Surface();
+  SDL_Surface* source = bitmap.SurfaceFor(target_->format->format);
   if (source == nullptr) return;
   Copy(source, &bitmap, bitmap.Stamp(), x, y);
 }

@@ -140,25 +140,40 @@ TEST_F(CanvasTest, TheContextIsHeldUntilReleaseAndSettingsOutliveIt) {
   EXPECT_EQ(&surface_.Canvas(), &canvas_);
 }
 
+// In the screen's format and in 24 bits (drawn from a copy in the target's
+// format, which must show every change of the bitmap's picture).
 TEST_F(CanvasTest, ATransparentBitmapSkipsExactlyItsWhitePixelsAndIsClipped) {
-  TBitmap bitmap;
-  bitmap.SetWidth(4);
-  bitmap.SetHeight(4);
-  bitmap.SetTransparent(true);
-  bitmap.SetTransparentColor(clWhite);
-  TCanvas& paint = bitmap.Canvas();
-  paint.Pen.Color = RGB(254, 255, 255);  // one step from white: must show
-  paint.MoveTo(0, 0);
-  paint.LineTo(4, 0);
-  paint.Release();
-  surface_.Fill(MapColor(surface_.Pixels(), kInk));
-  canvas_.Draw(-1, 10, bitmap);
-  canvas_.Draw(62, 20, bitmap);
-  canvas_.Release();
-  EXPECT_EQ(At(0, 10), RGB(254, 255, 255));
-  EXPECT_EQ(At(2, 10), RGB(254, 255, 255));
-  EXPECT_EQ(At(0, 11), kInk) << "white is skipped";
-  EXPECT_EQ(At(63, 20), RGB(254, 255, 255));
+  for (const TPixelFormat format : {TPixelFormat::Device, TPixelFormat::Bits24}) {
+    SCOPED_TRACE(format == TPixelFormat::Device ? "device" : "24 bits");
+    TBitmap bitmap;
+    bitmap.SetWidth(4);
+    bitmap.SetHeight(4);
+    bitmap.SetTransparent(true);
+    bitmap.SetTransparentColor(clWhite);
+    bitmap.SetPixelFormat(format);
+    TCanvas& paint = bitmap.Canvas();
+    paint.Pen.Color = RGB(254, 255, 255);  // one step from white: must show
+    paint.MoveTo(0, 0);
+    paint.LineTo(4, 0);
+    paint.Release();
+    surface_.Fill(MapColor(surface_.Pixels(), kInk));
+    canvas_.Draw(-1, 10, bitmap);
+    canvas_.Draw(62, 20, bitmap);
+    canvas_.Release();
+    EXPECT_EQ(At(0, 10), RGB(254, 255, 255));
+    EXPECT_EQ(At(2, 10), RGB(254, 255, 255));
+    EXPECT_EQ(At(0, 11), kInk) << "white is skipped";
+    EXPECT_EQ(At(63, 20), RGB(254, 255, 255));
+
+    paint.Pen.Color = RGB(1, 2, 3);
+    paint.MoveTo(0, 1);
+    paint.LineTo(4, 1);
+    paint.Release();
+    canvas_.Draw(-1, 10, bitmap);
+    canvas_.Release();
+    EXPECT_EQ(At(0, 11), RGB(1, 2, 3)) << "the bitmap's new picture";
+    EXPECT_EQ(At(0, 12), kInk);
+  }
 }
 
 }  // namespace
