@@ -1,7 +1,5 @@
 #include "platform/display/windows/DesktopModes.h"
 
-#include <cstdio>
-
 namespace {
 
 constexpr DWORD kFields =
@@ -52,19 +50,23 @@ TDesktopModes::TDesktopModes() {
 
 // One device at a time and for this session only (the registry keeps the
 // user's settings): a monitor another program switched off meanwhile, or
-// one unplugged, is left as it is now.
-void TDesktopModes::PutBack() const {
-  for (const TDevice& device : devices_) {
-    DEVMODEW now;
-    if (!Current(device.name, now) || SameMode(now, device.mode)) continue;
-    DEVMODEW wanted = device.mode;
-    wanted.dmFields = kFields;
-    const LONG status = ChangeDisplaySettingsExW(device.name.c_str(), &wanted, nullptr, 0, nullptr);
-    if (status != DISP_CHANGE_SUCCESSFUL) {
-      std::fprintf(stderr, "zorvane: putting back the mode of %ls failed (%ld)\n",
-                   device.name.c_str(), status);
+// one unplugged, is left as it is now. A change can fail where another
+// monitor is in the way (one plugged in beside ours while it was smaller):
+// then the system places every monitor anew in its registry mode, and ours
+// are set again from there.
+bool TDesktopModes::PutBack() const {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt > 0) ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr);
+    for (const TDevice& device : devices_) {
+      DEVMODEW now;
+      if (!Current(device.name, now) || SameMode(now, device.mode)) continue;
+      DEVMODEW wanted = device.mode;
+      wanted.dmFields = kFields;
+      ChangeDisplaySettingsExW(device.name.c_str(), &wanted, nullptr, 0, nullptr);
     }
+    if (AsFound()) return true;
   }
+  return false;
 }
 
 bool TDesktopModes::AsFound() const {

@@ -3,8 +3,7 @@
 //
 //   TDesktopModes desktop;          // read now: each display device on the desktop
 //   ...                             // our mode, other programs' modes, monitors plugged in
-//   desktop.PutBack();              // each device that differs set back as found
-//   if (desktop.AsFound()) ...      // true: every device is as it was
+//   if (desktop.PutBack()) ...      // each device that differs set back; true: all as found
 //
 // SDL's own way back takes the display's "desktop mode" from its latest
 // WM_DISPLAYCHANGE, which Windows also sends while our 800 x 600 is on (a
@@ -21,10 +20,11 @@ class TDesktopModes {
  public:
   TDesktopModes();
 
-  void PutBack() const;
-  bool AsFound() const;
+  bool PutBack() const;
 
  private:
+  bool AsFound() const;
+
   struct TDevice {
     std::wstring name;  // \\.\DISPLAYn
     DEVMODEW mode;

@@ -72,13 +72,12 @@ class TWindowsHold final : public TScreenHold {
     Unhook();
     Uncover();
     mode_.LeaveFullScreen();
-    desktop_.PutBack();
-    if (desktop_.AsFound()) {
+    if (desktop_.PutBack()) {
       mode_.EndGuard();
     } else {
       std::fputs(
-          "zorvane: the desktop's modes did not all come back; the mode guard sets the "
-          "saved ones\n",
+          "zorvane: the display modes found at the start could not all be put back; "
+          "the mode guard tries the saved ones once the saver has gone\n",
           stderr);
     }
   }
