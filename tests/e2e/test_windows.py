@@ -263,6 +263,9 @@ class WindowsSaverOnTwoMonitorsTest(WineTestCase):
     def setUp(self):
         wait_until(lambda: self.x.monitors() == [(1024, 768, 0, 0), (1024, 768, 1024, 0)], 5,
                    "both monitors in the desktop's modes")
+        # On our monitor, whatever the last case left: a jump onto a cover
+        # that has seen the pointer before is a move of the user's.
+        self.x.xdotool("mousemove", "0", "0")
 
     def armed(self, *args):
         saver = self.scr(*args)
