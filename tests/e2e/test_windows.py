@@ -258,6 +258,7 @@ class WindowsSaverOnTwoMonitorsTest(WineTestCase):
     @classmethod
     def prepare_server(cls):
         cls.x.run("xrandr", "--addmode", "DUMMY1", "1024x768")
+        cls.x.run("xrandr", "--addmode", "DUMMY1", "800x600")
         cls.x.run("xrandr", "--output", "DUMMY1", "--mode", "1024x768", "--right-of", "DUMMY0")
 
     def setUp(self):
@@ -304,6 +305,17 @@ class WindowsSaverOnTwoMonitorsTest(WineTestCase):
             self.x.xdotool("click", "1")  # the cover takes no focus
             saver.wait_frames(3)
             self.assertEqual(saver.press_until_ended("a"), 0)
+
+    def test_another_programs_mode_on_the_other_monitor_is_undone_at_the_end(self):
+        with self.armed("/s") as saver:
+            self.assertEqual(self.other("mode", "2", "800", "600"), 0)
+            wait_until(lambda: any(m[:2] == (800, 600) and m[2] > 0 for m in self.x.monitors()),
+                       5, "the other monitor at 800x600")
+            saver.wait_frames(3)
+            self.assertEqual(saver.press_until_ended("a"), 0)
+            self.assertNotIn("could not all be put back", saver.stderr())
+        wait_until(lambda: self.x.monitors() == [(1024, 768, 0, 0), (1024, 768, 1024, 0)], 5,
+                   "both monitors back as they were")
 
     def test_a_cover_closed_by_another_program_comes_back(self):
         with self.armed("/s") as saver:
