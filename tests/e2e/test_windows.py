@@ -252,6 +252,56 @@ class WindowsSaverTest(WineTestCase):
             self.x.xdotool("key", "a")
             self.assertEqual(saver.wait_exit(), 0)
 
+    def test_the_arguments_count_after_its_path_however_a_launcher_names_it(self):
+        # A folder with a blank, as launchers give it with "%s /s", quoted or not,
+        # and its short name.
+        folder = os.path.join(os.environ["WINEPREFIX"], "drive_c", "My Savers")
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(SCR, os.path.join(folder, "zorvane.scr"))
+        path = "C:\\My Savers\\zorvane.scr"
+        short = self.wine(OTHER, "short", path).stdout.decode(errors="replace").strip()
+        self.assertNotIn(" ", short)
+        for line in ('"%s"' % path, path, short):
+            with self.subTest(named=line):
+                modes = set()
+                with Saver(self.x, "launch", path, line + " /p 65538",
+                           command=("wine", OTHER)) as preview:
+                    wait_until(lambda: modes.add(self.x.mode()) or not preview.running(),
+                               WINE_START, "the preview request to end by itself")
+                    self.assertEqual(preview.wait_exit(0), 0, preview.stderr())
+                self.assertEqual(modes - {None}, {(1024, 768)})
+        for arguments in ("/s", "/c:65538"):
+            with self.subTest(named=path, arguments=arguments):
+                with Saver(self.x, "launch", path, path + " " + arguments,
+                           command=("wine", OTHER)) as saver:
+                    saver.wait_full_screen(WINE_START)
+                    saver.wait_frames(ARMING_CHANGES)
+                    self.assertEqual(saver.press_until_ended("a"), 0)
+                wait_until(lambda: self.x.mode() == (1024, 768), 5, "the desktop mode")
+
+    def test_the_desktop_mode_comes_back_after_display_changes_during_the_run(self):
+        # Windows sends WM_DISPLAYCHANGE to every window on a monitor's coming,
+        # going or waking, on Win+P and on any program's mode change.
+        changes = {
+            "WM_DISPLAYCHANGE to every window": ("displaychange",),
+            "another program's 640x480": ("mode", "1", "640", "480"),
+        }
+        for name, change in changes.items():
+            with self.subTest(change=name), self.armed("/s") as saver:
+                self.assertEqual(self.other(*change), 0)
+                saver.wait_frames(3)
+                self.assertEqual(saver.press_until_ended("a"), 0)
+                self.assertEqual(self.x.mode(), (1024, 768))
+                self.assertNotIn("could not all be put back", saver.stderr())
+
+    def test_keys_end_the_saver_whoever_has_the_foreground_and_reach_no_other_window(self):
+        with self.armed("/s") as saver, Popup(self.x) as popup:
+            popup.wait_foreground()
+            self.assertEqual(saver.press_until_ended("a"), 0)
+            self.assertEqual(self.x.mode(), (1024, 768))
+            self.assertEqual(popup.keys(), 0, "keys typed while the saver showed reached the pop-up")
+
+
 class WindowsSaverOnTwoMonitorsTest(WineTestCase):
     """A second output right of the first, there before Wine starts."""
 

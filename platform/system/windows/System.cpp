@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/framework/CommandLine.h"
 
@@ -33,21 +34,24 @@ std::string Utf8(const wchar_t* text) {
 
 // The file a path names, in its full long form ("" when it names none), so
 // that a relative path, a short (8.3) name and other letter cases compare equal.
+// The longest path Windows has, in characters; on the heap, not the stack.
+constexpr DWORD kLongestPath = 32768;
+
 std::wstring LongPath(const std::wstring& path) {
-  wchar_t full[32768];
-  const DWORD length = GetFullPathNameW(path.c_str(), 32768, full, nullptr);
-  if (length == 0 || length >= 32768) return L"";
-  wchar_t longer[32768];
-  const DWORD longLength = GetLongPathNameW(full, longer, 32768);
-  if (longLength == 0 || longLength >= 32768) return L"";
-  return std::wstring(longer, longLength);
+  std::vector<wchar_t> full(kLongestPath);
+  const DWORD length = GetFullPathNameW(path.c_str(), kLongestPath, full.data(), nullptr);
+  if (length == 0 || length >= kLongestPath) return L"";
+  std::vector<wchar_t> longer(kLongestPath);
+  const DWORD longLength = GetLongPathNameW(full.data(), longer.data(), kLongestPath);
+  if (longLength == 0 || longLength >= kLongestPath) return L"";
+  return std::wstring(longer.data(), longLength);
 }
 
 bool NamesThisProgram(const std::string& candidate) {
   static const std::wstring own = [] {
-    wchar_t path[32768];
-    const DWORD length = GetModuleFileNameW(nullptr, path, 32768);
-    return length > 0 && length < 32768 ? LongPath(std::wstring(path, length)) : L"";
+    std::vector<wchar_t> path(kLongestPath);
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), kLongestPath);
+    return length > 0 && length < kLongestPath ? LongPath(std::wstring(path.data(), length)) : L"";
   }();
   const std::wstring named = LongPath(Wide(candidate.c_str()));
   return !own.empty() && !named.empty() &&
