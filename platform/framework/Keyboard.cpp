@@ -19,6 +19,30 @@ char32_t FirstCodePoint(const char* utf8) {
 }
 
 char32_t FoldCase(char32_t c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+
+// UTF-8, as SDL_TEXTINPUT carries it; `out` holds at least five bytes.
+void Utf8Of(char32_t c, char* out) {
+  auto byte = [](char32_t value) { return static_cast<char>(static_cast<unsigned char>(value)); };
+  if (c < 0x80) {
+    out[0] = byte(c);
+    out[1] = '\0';
+  } else if (c < 0x800) {
+    out[0] = byte(0xc0 | (c >> 6));
+    out[1] = byte(0x80 | (c & 0x3f));
+    out[2] = '\0';
+  } else if (c < 0x10000) {
+    out[0] = byte(0xe0 | (c >> 12));
+    out[1] = byte(0x80 | ((c >> 6) & 0x3f));
+    out[2] = byte(0x80 | (c & 0x3f));
+    out[3] = '\0';
+  } else {
+    out[0] = byte(0xf0 | (c >> 18));
+    out[1] = byte(0x80 | ((c >> 12) & 0x3f));
+    out[2] = byte(0x80 | ((c >> 6) & 0x3f));
+    out[3] = byte(0x80 | (c & 0x3f));
+    out[4] = '\0';
+  }
+}
 }  // namespace
 
 char32_t CharacterFromKeyDown(SDL_Keycode key, Uint16 modifiers) {
@@ -68,4 +92,22 @@ char32_t TKeyTranslator::Translate(const SDL_Event& event) {
     default:
       return 0;
   }
+}
+
+void PushKeyPress(SDL_Window* window, SDL_Keycode key, Uint16 modifiers, char32_t typed) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.timestamp = SDL_GetTicks();
+  event.key.windowID = window != nullptr ? SDL_GetWindowID(window) : 0;
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.sym = key;
+  event.key.keysym.mod = modifiers;
+  SDL_PushEvent(&event);
+  if (typed == 0) return;
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  text.text.timestamp = event.key.timestamp;
+  text.text.windowID = event.key.windowID;
+  Utf8Of(typed, text.text.text);
+  SDL_PushEvent(&text);
 }

@@ -21,6 +21,12 @@ char32_t CharacterFromKeyDown(SDL_Keycode key, Uint16 modifiers);
 // without modifiers (so a layout's AltGr character differs from it).
 char32_t CharacterFromText(const char* utf8, Uint16 modifiers, SDL_Keycode key);
 
+// A key press read outside SDL's own input (from the X server while another
+// program holds the keyboard, from a system keyboard hook) passed on as SDL
+// reports one: a key-down with the modifiers held, then a text event for the
+// character it types, if any (`typed` 0: none).
+void PushKeyPress(SDL_Window* window, SDL_Keycode key, Uint16 modifiers, char32_t typed);
+
 class TKeyTranslator {
  public:
   // The character the event makes, or 0.

@@ -73,4 +73,36 @@ TEST(KeyboardTest, EnterEscapeBackspaceAndCtrlLettersHaveTheirControlCodes) {
   EXPECT_EQ(CharacterFromText("\xC3\xA9", KMOD_NONE, SDLK_e), U'\u00E9');
 }
 
+// As the holds pass on a key they read outside SDL: through SDL's queue, to
+// the same character a key SDL read itself would make, in UTF-8 beyond ASCII.
+TEST(KeyboardTest, AKeyPressPassedOnMakesTheCharacterSdlsOwnWould) {
+  struct Case {
+    const char* what;
+    SDL_Keycode key;
+    Uint16 modifiers;
+    char32_t typed;
+    char32_t made;
+  };
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  for (const Case& c : {Case{"letter", SDLK_a, KMOD_NONE, U'a', U'a'},
+                        Case{"beyond ASCII", SDLK_e, KMOD_NONE, U'\u00E9', U'\u00E9'},
+                        Case{"Enter", SDLK_RETURN, KMOD_NONE, 0, U'\r'},
+                        Case{"Ctrl+C", SDLK_c, KMOD_LCTRL, U'c', U'\x03'},
+                        Case{"Alt+X", SDLK_x, KMOD_LALT, U'x', 0},
+                        Case{"Shift alone", SDLK_LSHIFT, KMOD_LSHIFT, 0, 0}}) {
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    PushKeyPress(nullptr, c.key, c.modifiers, c.typed);
+    TKeyTranslator keys;
+    char32_t made = 0;
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) == 1) {
+      const char32_t one = keys.Translate(event);
+      EXPECT_FALSE(made != 0 && one != 0) << c.what << ": one stroke, one character";
+      if (one != 0) made = one;
+    }
+    EXPECT_EQ(made, c.made) << c.what;
+  }
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 }  // namespace

@@ -1,26 +1,35 @@
 #include "platform/display/windows/DesktopModes.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr DWORD kFields =
     DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL | DM_DISPLAYFREQUENCY | DM_POSITION;
 
-bool Attached(const std::wstring& name) {
+// The names of the display devices on the desktop now (\\.\DISPLAYn).
+std::vector<std::wstring> AttachedDevices() {
+  std::vector<std::wstring> names;
   DISPLAY_DEVICEW device{};
   device.cb = sizeof device;
   for (DWORD i = 0; EnumDisplayDevicesW(nullptr, i, &device, 0); ++i, device.cb = sizeof device) {
-    if (name == device.DeviceName)
-      return (device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) != 0;
+    if ((device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) != 0) {
+      names.emplace_back(device.DeviceName);
+    }
   }
-  return false;
+  return names;
+}
+
+bool ModeOf(const std::wstring& name, DEVMODEW& mode) {
+  mode = DEVMODEW{};
+  mode.dmSize = sizeof mode;
+  return EnumDisplaySettingsExW(name.c_str(), ENUM_CURRENT_SETTINGS, &mode, 0) != 0;
 }
 
 // The mode of a device on the desktop now; false for one switched off or gone.
 bool Current(const std::wstring& name, DEVMODEW& mode) {
-  if (!Attached(name)) return false;
-  mode = DEVMODEW{};
-  mode.dmSize = sizeof mode;
-  return EnumDisplaySettingsExW(name.c_str(), ENUM_CURRENT_SETTINGS, &mode, 0) != 0;
+  const std::vector<std::wstring> attached = AttachedDevices();
+  return std::find(attached.begin(), attached.end(), name) != attached.end() && ModeOf(name, mode);
 }
 
 // What the user sees of a mode: its size, depth, rate and place. A rate of 0
@@ -36,15 +45,9 @@ bool SameMode(const DEVMODEW& a, const DEVMODEW& b) {
 }  // namespace
 
 TDesktopModes::TDesktopModes() {
-  DISPLAY_DEVICEW device{};
-  device.cb = sizeof device;
-  for (DWORD i = 0; EnumDisplayDevicesW(nullptr, i, &device, 0); ++i, device.cb = sizeof device) {
-    if ((device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) == 0) continue;
-    TDevice found{device.DeviceName, {}};
-    found.mode.dmSize = sizeof found.mode;
-    if (EnumDisplaySettingsExW(device.DeviceName, ENUM_CURRENT_SETTINGS, &found.mode, 0) != 0) {
-      devices_.push_back(found);
-    }
+  for (const std::wstring& name : AttachedDevices()) {
+    TDevice found{name, {}};
+    if (ModeOf(name, found.mode)) devices_.push_back(found);
   }
 }
 

@@ -36,6 +36,7 @@
 
 #include "platform/display/sdl/ModeSwitch.h"
 #include "platform/display/windows/DesktopModes.h"
+#include "platform/framework/Keyboard.h"
 
 namespace {
 
@@ -243,32 +244,19 @@ class TWindowsHold final : public TScreenHold {
   // As SDL would report it: the key with the modifiers held, and the
   // character it types unshifted, if any. Alt+F4 still closes the saver.
   void PassOnKey(const KBDLLHOOKSTRUCT& key) {
-    SDL_Event event{};
     if (key.vkCode == VK_F4 && (modifiers_ & KMOD_ALT) != 0) {
-      event.type = SDL_QUIT;
-      SDL_PushEvent(&event);
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
       return;
     }
-    event.type = SDL_KEYDOWN;
-    event.key.timestamp = SDL_GetTicks();
-    event.key.windowID = SDL_GetWindowID(window_);
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.mod = modifiers_;
     // Return, Escape, Backspace and the printable characters are SDL's
     // key codes as they are; letters are lower case there.
     const UINT typed = MapVirtualKeyW(key.vkCode, MAPVK_VK_TO_CHAR) & 0x7FFFFFFFu;
-    event.key.keysym.sym = typed >= 'A' && typed <= 'Z'
-                               ? static_cast<SDL_Keycode>(typed - 'A' + 'a')
-                               : static_cast<SDL_Keycode>(typed);
-    SDL_PushEvent(&event);
-    if (typed >= 0x20 && typed < 0x7F) {
-      SDL_Event text{};
-      text.type = SDL_TEXTINPUT;
-      text.text.timestamp = event.key.timestamp;
-      text.text.windowID = event.key.windowID;
-      text.text.text[0] = static_cast<char>(event.key.keysym.sym);
-      SDL_PushEvent(&text);
-    }
+    const auto sym =
+        static_cast<SDL_Keycode>(typed >= 'A' && typed <= 'Z' ? typed - 'A' + 'a' : typed);
+    PushKeyPress(window_, sym, modifiers_,
+                 typed >= 0x20 && typed < 0x7F ? static_cast<char32_t>(sym) : 0);
   }
 
   void Cover() {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/display/x11/X11Window.h"
+#include "platform/framework/Keyboard.h"
 
 namespace {
 constexpr int kRetryMs = 50;
@@ -40,29 +41,6 @@ SDL_Keycode KeycodeOf(KeySym symbol) {
   }
 }
 
-// UTF-8, as SDL_TEXTINPUT carries it; `out` holds at least five bytes.
-void Utf8Of(char32_t c, char* out) {
-  auto byte = [](char32_t value) { return static_cast<char>(static_cast<unsigned char>(value)); };
-  if (c < 0x80) {
-    out[0] = byte(c);
-    out[1] = '\0';
-  } else if (c < 0x800) {
-    out[0] = byte(0xc0 | (c >> 6));
-    out[1] = byte(0x80 | (c & 0x3f));
-    out[2] = '\0';
-  } else if (c < 0x10000) {
-    out[0] = byte(0xe0 | (c >> 12));
-    out[1] = byte(0x80 | ((c >> 6) & 0x3f));
-    out[2] = byte(0x80 | (c & 0x3f));
-    out[3] = '\0';
-  } else {
-    out[0] = byte(0xf0 | (c >> 18));
-    out[1] = byte(0x80 | ((c >> 12) & 0x3f));
-    out[2] = byte(0x80 | ((c >> 6) & 0x3f));
-    out[3] = byte(0x80 | (c & 0x3f));
-    out[4] = '\0';
-  }
-}
 }  // namespace
 
 // Both or neither: a held keyboard with a free pointer would still let clicks
@@ -185,22 +163,7 @@ void TInputGrab::PassOnKeys() {
     const bool wasDown = (keys_[byte] & bit) != 0;
     if (!down || wasDown || first) continue;
     const KeySym symbol = XkbKeycodeToKeysym(display_, static_cast<KeyCode>(code), 0, 0);
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.timestamp = SDL_GetTicks();
-    event.key.windowID = window_ != nullptr ? SDL_GetWindowID(window_) : 0;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.sym = KeycodeOf(symbol);
-    SDL_PushEvent(&event);
-    const char32_t typed = CharacterOf(symbol);
-    if (typed != 0) {
-      SDL_Event text{};
-      text.type = SDL_TEXTINPUT;
-      text.text.timestamp = event.key.timestamp;
-      text.text.windowID = event.key.windowID;
-      Utf8Of(typed, text.text.text);
-      SDL_PushEvent(&text);
-    }
+    PushKeyPress(window_, KeycodeOf(symbol), KMOD_NONE, CharacterOf(symbol));
   }
   std::memcpy(keys_, keys, sizeof keys_);
 }
