@@ -112,11 +112,11 @@ void TApplication::Run() {
       // and lets them out only at a later pump; waiting for an event that
       // never comes would keep a paused saver paused after it is active again.
       if (wait < 0) wait = kLongestWaitMs;
-      if (wait == 0) {
-        have = SDL_PollEvent(&event) != 0;
-      } else {
-        have = SDL_WaitEventTimeout(&event, wait) != 0;
-      }
+      // Nothing to wait for: the poll at the top of the loop is the next
+      // look at the queue (each look pumps the window system's events, a
+      // round trip or two to its server).
+      if (wait == 0) continue;
+      have = SDL_WaitEventTimeout(&event, wait) != 0;
       if (!have) continue;
     }
     if (event.type == QuitEventType()) break;
