@@ -90,12 +90,17 @@ class WineTestCase(ServerTestCase):
         return done.returncode
 
 
-class Popup:
-    """Another program's topmost window that takes the foreground and counts
-    the keys it receives."""
+MAGENTA = (255, 0, 255)  # the pop-up's colour
 
-    def __init__(self, server):
-        self.process = subprocess.Popen(["wine", OTHER, "popup"], env=server.env,
+
+class Popup:
+    """Another program's topmost magenta window at (100, 100), 300 x 120, that
+    takes the foreground (a "popup") or is shown as a notification is,
+    without it (a "notice"), and counts the keys and clicks it receives."""
+
+    def __init__(self, server, kind="popup"):
+        self.kind = kind
+        self.process = subprocess.Popen(["wine", OTHER, kind], env=server.env,
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL)
         self.lines = queue.Queue()
@@ -105,17 +110,19 @@ class Popup:
         for line in self.process.stdout:
             self.lines.put(line.decode().strip())
 
-    def wait_foreground(self):
-        wait_until(lambda: not self.lines.empty() and self.lines.get() == "foreground",
-                   WINE_START, "the pop-up to take the foreground")
+    def wait_shown(self):
+        """Until it has the foreground (a notice: until it shows)."""
+        said = "foreground" if self.kind == "popup" else "shown"
+        wait_until(lambda: not self.lines.empty() and self.lines.get() == said, WINE_START,
+                   "the %s to say %s" % (self.kind, said))
 
-    def keys(self):
-        """Closes it; the keys it received."""
+    def received(self):
+        """Closes it; {"keys": N, "clicks": M}: what it received."""
         self.process.stdin.close()
         said = wait_until(lambda: not self.lines.empty() and self.lines.get(), 10,
-                          "the pop-up's count")
+                          "the pop-up's count").split()
         self.process.wait(10)
-        return int(said.split()[1])
+        return {said[k]: int(said[k + 1]) for k in range(0, len(said), 2)}
 
     def __enter__(self):
         return self
@@ -124,6 +131,8 @@ class Popup:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        for stream in (self.process.stdin, self.process.stdout):
+            stream.close()
 
 
 class WindowsSaverTest(WineTestCase):
@@ -296,10 +305,28 @@ class WindowsSaverTest(WineTestCase):
 
     def test_keys_end_the_saver_whoever_has_the_foreground_and_reach_no_other_window(self):
         with self.armed("/s") as saver, Popup(self.x) as popup:
-            popup.wait_foreground()
+            popup.wait_shown()
             self.assertEqual(saver.press_until_ended("a"), 0)
             self.assertEqual(self.x.mode(), (1024, 768))
-            self.assertEqual(popup.keys(), 0, "keys typed while the saver showed reached the pop-up")
+            self.assertEqual(popup.received()["keys"], 0,
+                             "keys typed while the saver showed reached the pop-up")
+
+    def test_another_programs_topmost_windows_stay_under_the_saver(self):
+        # The pointer rests where the pop-up will be.
+        for kind in ("popup", "notice"):
+            self.x.xdotool("mousemove", "200", "150")
+            with self.subTest(kind=kind), self.armed("/s") as saver, Popup(self.x, kind) as popup:
+                popup.wait_shown()
+                wait_until(lambda: MAGENTA not in colours(self.x.screenshot(), 100, 100, 300, 120),
+                           5, "the saver over the %s" % kind)
+                saver.wait_frames(3)
+                self.assertNotIn(MAGENTA, colours(self.x.screenshot(), 100, 100, 300, 120))
+                self.x.xdotool("click", "1")
+                saver.wait_frames(3)  # a click is not a move: the saver runs on
+                self.assertEqual(saver.move_until_ended(10, 0), 0)
+                self.assertEqual(self.x.mode(), (1024, 768))
+                self.assertEqual(popup.received(), {"keys": 0, "clicks": 0},
+                                 "input while the saver showed reached the %s" % kind)
 
 
 class WindowsSaverOnTwoMonitorsTest(WineTestCase):

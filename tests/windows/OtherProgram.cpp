@@ -8,9 +8,12 @@
 //   other-program mode N W H           sets display N (1, 2, ...) to W x H for the session
 //   other-program close CLASS          sends WM_CLOSE to every top-level window of CLASS
 //   other-program short PATH           prints PATH's short (8.3) form
-//   other-program popup                a topmost window that takes the foreground; says
-//                                      "foreground" once it has it and, when its standard
-//                                      input closes, "keys N" for the keys it received
+//   other-program popup                a topmost magenta window that takes the foreground;
+//                                      says "foreground" once it has it and, when its
+//                                      standard input closes, "keys N clicks M" for the
+//                                      keys and the button presses it received
+//   other-program notice               the same shown as a notification is: without
+//                                      taking the foreground; says "shown"
 #include <windows.h>
 
 #include <cstdio>
@@ -74,10 +77,14 @@ int Close(const char* type) {
 }
 
 long Keys = 0;
+long Clicks = 0;
 DWORD MainThread = 0;
 
 LRESULT CALLBACK PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) ++Keys;
+  if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) {
+    ++Clicks;
+  }
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -89,19 +96,29 @@ DWORD WINAPI WaitForInputToClose(LPVOID) {
   return 0;
 }
 
-int Popup() {
+// A notice is shown as notifications are, never activated: it takes no
+// foreground, and its showing is all the saver hears of it.
+int Popup(bool notice) {
   MainThread = GetCurrentThreadId();
   WNDCLASSW type{};
   type.lpfnWndProc = PopupProc;
   type.hInstance = GetModuleHandleW(nullptr);
+  type.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
   type.lpszClassName = L"OtherProgramPopup";
   RegisterClassW(&type);
-  HWND window =
-      CreateWindowExW(WS_EX_TOPMOST, type.lpszClassName, L"A pop-up", WS_POPUP | WS_VISIBLE, 100,
-                      100, 300, 120, nullptr, nullptr, type.hInstance, nullptr);
+  HWND window = CreateWindowExW(WS_EX_TOPMOST | (notice ? WS_EX_NOACTIVATE : 0), type.lpszClassName,
+                                L"A pop-up", WS_POPUP, 100, 100, 300, 120, nullptr, nullptr,
+                                type.hInstance, nullptr);
+  ShowWindow(window, notice ? SW_SHOWNOACTIVATE : SW_SHOW);
+  UpdateWindow(window);
   CreateThread(nullptr, 0, WaitForInputToClose, nullptr, 0, nullptr);
   bool said = false;
   for (;;) {
+    if (notice && !said) {
+      std::puts("shown");
+      std::fflush(stdout);
+      said = true;
+    }
     if (!said && GetForegroundWindow() != window) {
       SetForegroundWindow(window);
       SetFocus(window);
@@ -115,7 +132,7 @@ int Popup() {
     if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT) == WAIT_TIMEOUT) continue;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       if (message.message == WM_QUIT) {
-        std::printf("keys %ld\n", Keys);
+        std::printf("keys %ld clicks %ld\n", Keys, Clicks);
         std::fflush(stdout);
         return 0;
       }
@@ -141,7 +158,7 @@ int main(int argc, char** argv) {
     return Mode(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
   }
   if (what == "close" && argc == 3) return Close(argv[2]);
-  if (what == "popup" && argc == 2) return Popup();
+  if ((what == "popup" || what == "notice") && argc == 2) return Popup(what == "notice");
   if (what == "short" && argc == 3) {
     const std::wstring path = Wide(argv[2]);
     wchar_t shorter[MAX_PATH];
@@ -150,6 +167,7 @@ int main(int argc, char** argv) {
     std::printf("%ls\n", shorter);
     return 0;
   }
-  std::fputs("usage: other-program launch|displaychange|mode|close|popup ...\n", stderr);
+  std::fputs("usage: other-program launch|displaychange|mode|close|popup|notice|short ...\n",
+             stderr);
   return 2;
 }

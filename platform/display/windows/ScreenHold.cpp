@@ -12,6 +12,13 @@
 // to the saver as SDL's own key events, so the first one ends the run and
 // none reaches a hidden pop-up.
 //
+// Another program's topmost window (a pop-up, a notification shown without
+// taking the foreground) would show above ours and take the moves and clicks
+// over it: ours is topmost too while it covers the screen, and before each
+// frame goes back above any visible window of another program's that came
+// above it. (Looked at, not heard: Wine reports no other program's window
+// shown to an event hook, and the look is one call while ours is on top.)
+//
 // The modes every monitor had at the start are put back by the hold itself
 // (DesktopModes.h), and the mode guard is told "restored" only once they are.
 //
@@ -91,6 +98,7 @@ class TWindowsHold final : public TScreenHold {
   }
 
   bool BeforeFrame() override {
+    if (OthersAbove()) GoOnTop();
     if (!monitorsChanged_) return false;
     // A monitor came, went or moved: the covers are made anew where the
     // monitors now are, and the pointer may be somewhere else of ours.
@@ -265,11 +273,37 @@ class TWindowsHold final : public TScreenHold {
     if (saver == nullptr) return;
     ours_ = MonitorFromWindow(saver, MONITOR_DEFAULTTONEAREST);
     EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(this));
-    // Ours stays on top of them, with the keyboard.
+    GoOnTop();
+    // Ours keeps the keyboard over the covers.
     if (!covers_.empty()) {
       SDL_RaiseWindow(window_);
       SDL_SetWindowInputFocus(window_);
     }
+  }
+
+  // A visible window of another program's above ours (our error box, owned
+  // by our window, is ours and stays above).
+  bool OthersAbove() const {
+    if (!taken_ || saverWindow_ == nullptr) return false;
+    const DWORD process = GetCurrentProcessId();
+    for (HWND above = GetWindow(saverWindow_, GW_HWNDPREV); above != nullptr;
+         above = GetWindow(above, GW_HWNDPREV)) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(above, &owner);
+      if (owner != process && IsWindowVisible(above)) return true;
+    }
+    return false;
+  }
+
+  // Topmost, above every other topmost window: the covers, then ours. No
+  // activation: the system refuses that to a program in the background, and
+  // the keys are ours anyway.
+  void GoOnTop() {
+    constexpr UINT kPlaceOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+    for (const TCover& cover : covers_) {
+      SetWindowPos(cover.window, HWND_TOPMOST, 0, 0, 0, 0, kPlaceOnly);
+    }
+    if (saverWindow_ != nullptr) SetWindowPos(saverWindow_, HWND_TOPMOST, 0, 0, 0, 0, kPlaceOnly);
   }
 
   void CoverMonitor(const RECT& area) {
