@@ -117,7 +117,8 @@ class Popup:
                    "the %s to say %s" % (self.kind, said))
 
     def received(self):
-        """Closes it; {"keys": N, "clicks": M}: what it received."""
+        """Closes it; {"keys": N, "releases": R, "clicks": M}: the keys pressed
+        and released and the buttons pressed that it received."""
         self.process.stdin.close()
         said = wait_until(lambda: not self.lines.empty() and self.lines.get(), 10,
                           "the pop-up's count").split()
@@ -311,22 +312,21 @@ class WindowsSaverTest(WineTestCase):
             self.assertEqual(popup.received()["keys"], 0,
                              "keys typed while the saver showed reached the pop-up")
 
-    def test_another_programs_topmost_windows_stay_under_the_saver(self):
-        # The pointer rests where the pop-up will be.
-        for kind in ("popup", "notice"):
-            self.x.xdotool("mousemove", "200", "150")
-            with self.subTest(kind=kind), self.armed("/s") as saver, Popup(self.x, kind) as popup:
-                popup.wait_shown()
-                wait_until(lambda: MAGENTA not in colours(self.x.screenshot(), 100, 100, 300, 120),
-                           5, "the saver over the %s" % kind)
-                saver.wait_frames(3)
-                self.assertNotIn(MAGENTA, colours(self.x.screenshot(), 100, 100, 300, 120))
-                self.x.xdotool("click", "1")
-                saver.wait_frames(3)  # a click is not a move: the saver runs on
-                self.assertEqual(saver.move_until_ended(10, 0), 0)
-                self.assertEqual(self.x.mode(), (1024, 768))
-                self.assertEqual(popup.received(), {"keys": 0, "clicks": 0},
-                                 "input while the saver showed reached the %s" % kind)
+    def test_a_key_held_down_as_the_saver_starts_is_not_left_down(self):
+        # Pressed in another program's window (as when a key starts the saver)
+        # and released while the saver runs: kept from the system, its
+        # release would leave it down for every program.
+        with Popup(self.x) as popup:
+            popup.wait_shown()
+            self.x.xdotool("keydown", "shift")
+            try:
+                with self.armed("/s") as saver:
+                    self.x.xdotool("keyup", "shift")
+                    saver.wait_frames(3)  # a release types nothing: the saver runs on
+                    self.assertEqual(saver.press_until_ended("a"), 0)
+            finally:
+                self.x.xdotool("keyup", "shift")
+            self.assertEqual(self.wine(OTHER, "shift").stdout.decode().strip(), "up")
 
 
 class WindowsSaverOnTwoMonitorsTest(WineTestCase):

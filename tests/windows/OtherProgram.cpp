@@ -8,10 +8,13 @@
 //   other-program mode N W H           sets display N (1, 2, ...) to W x H for the session
 //   other-program close CLASS          sends WM_CLOSE to every top-level window of CLASS
 //   other-program short PATH           prints PATH's short (8.3) form
+//   other-program shift                prints "down" or "up": the Shift keys as the
+//                                      system holds them for every program
 //   other-program popup                a topmost magenta window that takes the foreground;
 //                                      says "foreground" once it has it and, when its
-//                                      standard input closes, "keys N clicks M" for the
-//                                      keys and the button presses it received
+//                                      standard input closes, "keys N releases R clicks M":
+//                                      the keys pressed, released and the buttons pressed
+//                                      that it received
 //   other-program notice               the same shown as a notification is: without
 //                                      taking the foreground; says "shown"
 #include <windows.h>
@@ -77,11 +80,13 @@ int Close(const char* type) {
 }
 
 long Keys = 0;
+long Releases = 0;
 long Clicks = 0;
 DWORD MainThread = 0;
 
 LRESULT CALLBACK PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) ++Keys;
+  if (message == WM_KEYUP || message == WM_SYSKEYUP) ++Releases;
   if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) {
     ++Clicks;
   }
@@ -132,7 +137,7 @@ int Popup(bool notice) {
     if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT) == WAIT_TIMEOUT) continue;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       if (message.message == WM_QUIT) {
-        std::printf("keys %ld clicks %ld\n", Keys, Clicks);
+        std::printf("keys %ld releases %ld clicks %ld\n", Keys, Releases, Clicks);
         std::fflush(stdout);
         return 0;
       }
@@ -159,6 +164,10 @@ int main(int argc, char** argv) {
   }
   if (what == "close" && argc == 3) return Close(argv[2]);
   if ((what == "popup" || what == "notice") && argc == 2) return Popup(what == "notice");
+  if (what == "shift" && argc == 2) {
+    std::puts((GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0 ? "down" : "up");
+    return 0;
+  }
   if (what == "short" && argc == 3) {
     const std::wstring path = Wide(argv[2]);
     wchar_t shorter[MAX_PATH];
@@ -167,7 +176,7 @@ int main(int argc, char** argv) {
     std::printf("%ls\n", shorter);
     return 0;
   }
-  std::fputs("usage: other-program launch|displaychange|mode|close|popup|notice|short ...\n",
+  std::fputs("usage: other-program launch|displaychange|mode|close|popup|notice|short|shift ...\n",
              stderr);
   return 2;
 }

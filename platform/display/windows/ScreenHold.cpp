@@ -10,7 +10,9 @@
 // pop-up that takes it keeps it: while we cover the screen, every key is
 // taken before any window sees it (a low-level keyboard hook) and passed on
 // to the saver as SDL's own key events, so the first one ends the run and
-// none reaches a hidden pop-up.
+// none reaches a hidden pop-up. Only the release of a key already down when
+// the hook came (the one that started the saver, a held modifier) goes on to
+// where it was pressed: kept from it, that key would stay down there.
 //
 // Another program's topmost window (a pop-up, a notification shown without
 // taking the foreground) would show above ours and take the moves and clicks
@@ -171,6 +173,11 @@ class TWindowsHold final : public TScreenHold {
     if (!taken_ || boxShowing_) return false;
     const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
     const Uint16 modifier = ModifierOf(key.vkCode);
+    if (!down && key.vkCode < kKeys && downBefore_[key.vkCode]) {
+      downBefore_[key.vkCode] = false;
+      modifiers_ &= ~modifier;
+      return false;
+    }
     if (modifier != 0) {
       modifiers_ = down ? modifiers_ | modifier : modifiers_ & ~modifier;
     } else if (down) {
@@ -235,7 +242,17 @@ class TWindowsHold final : public TScreenHold {
           SetWindowLongPtrW(saverWindow_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SaverProc)));
     }
     keyboardHook_ = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHook, GetModuleHandleW(nullptr), 0);
-    if (keyboardHook_ != nullptr) Hooked = this;
+    if (keyboardHook_ == nullptr) return;
+    Hooked = this;
+    // The keys already down (their releases go on), the mouse's buttons aside.
+    for (DWORD code = 0; code < kKeys; ++code) {
+      if (code == VK_LBUTTON || code == VK_RBUTTON || code == VK_MBUTTON || code == VK_XBUTTON1 ||
+          code == VK_XBUTTON2) {
+        continue;
+      }
+      downBefore_[code] = (GetAsyncKeyState(static_cast<int>(code)) & 0x8000) != 0;
+      if (downBefore_[code]) modifiers_ |= ModifierOf(code);
+    }
   }
 
   void Unhook() {
@@ -359,7 +376,9 @@ class TWindowsHold final : public TScreenHold {
   HWND saverWindow_ = nullptr;
   WNDPROC sdlProc_ = nullptr;
   HHOOK keyboardHook_ = nullptr;
-  Uint16 modifiers_ = KMOD_NONE;  // held, as the keyboard hook saw them go down
+  Uint16 modifiers_ = KMOD_NONE;       // held, as the keyboard hook saw them go down
+  static constexpr DWORD kKeys = 256;  // virtual-key codes
+  bool downBefore_[kKeys] = {};        // down when the hook came, not yet released
   bool boxShowing_ = false;
 };
 
