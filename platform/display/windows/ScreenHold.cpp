@@ -93,8 +93,12 @@ class TWindowsHold final : public TScreenHold {
   }
 
   void Take() override {
-    Hook();
+    HearDisplayChanges();
     mode_.Switch();
+    // After the switch, which can hold this thread for a second or more: a
+    // low-level hook that keeps the system waiting that long is skipped, and
+    // on Windows 7 and later may be removed without a word.
+    HookKeyboard();
     taken_ = true;
     Cover();
   }
@@ -234,13 +238,17 @@ class TWindowsHold final : public TScreenHold {
   }
 
   // Our window hears display changes too (with no other monitor there is no
-  // cover to hear them), and the keyboard hook takes other windows' keys.
-  void Hook() {
+  // cover to hear them).
+  void HearDisplayChanges() {
     saverWindow_ = SaverWindow();
     if (saverWindow_ != nullptr && SetPropW(saverWindow_, kHoldProperty, this)) {
       sdlProc_ = reinterpret_cast<WNDPROC>(
           SetWindowLongPtrW(saverWindow_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SaverProc)));
     }
+  }
+
+  // The keyboard hook takes every key, other windows' too.
+  void HookKeyboard() {
     keyboardHook_ = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHook, GetModuleHandleW(nullptr), 0);
     if (keyboardHook_ == nullptr) return;
     Hooked = this;
