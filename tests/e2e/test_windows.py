@@ -406,29 +406,51 @@ class WindowsSaverOnTwoMonitorsTest(WineTestCase):
             self.assertEqual(saver.move_until_ended(20, 0), 0)
 
 
-class WindowsSaverWithAMonitorLitMidRunTest(WineTestCase):
-    """One monitor at the start; a second one is switched on during the run."""
+class MonitorsChangingTestCase(WineTestCase):
+    """One monitor at the start; a second one is switched on during the run.
+    A Wine session for each class: see assert_mode_back."""
 
     def tearDown(self):
         self.x.run("xrandr", "--output", "DUMMY1", "--off", check=False)
 
-    def test_a_monitor_lit_mid_run_is_covered_and_the_mode_comes_back(self):
+    def light_second(self):
         self.x.run("xrandr", "--addmode", "DUMMY1", "1024x768", check=False)
-        with self.armed("/s") as saver:
-            self.x.run("xrandr", "--output", "DUMMY1", "--mode", "1024x768", "--right-of",
-                       "DUMMY0")
-            wait_until(lambda: len(self.x.monitors()) == 2, 5, "the second monitor lit")
-            second = lambda: max(self.x.monitors(), key=lambda m: m[2])
-            wait_until(lambda: colours(self.x.screenshot(), second()[2], second()[3], 1024, 768,
-                                       17) == {BLACK}, 10, "the new monitor covered in black")
-            self.assertEqual(saver.press_until_ended("a"), 0)
-            said = saver.stderr()
+        self.x.run("xrandr", "--output", "DUMMY1", "--mode", "1024x768", "--right-of", "DUMMY0")
+        wait_until(lambda: len(self.x.monitors()) == 2, 5, "the second monitor lit")
+        wait_until(lambda: colours(self.x.screenshot(), 800, 0, 1024, 768, 17) == {BLACK}, 10,
+                   "the new monitor covered in black")
+
+    def assert_mode_back(self, said):
         origin = [m[:2] for m in self.x.monitors() if m[2:] == (0, 0)]
         # Wine 8 now and then keeps no mode for a monitor lit from outside its
         # session, and then refuses every mode change: the saver must say it
         # could not put ours back, not tell the guard it did.
         if origin != [(1024, 768)]:
             self.assertIn("could not all be put back", said)
+
+
+class WindowsSaverWithAMonitorLitMidRunTest(MonitorsChangingTestCase):
+    def test_a_monitor_lit_mid_run_is_covered_and_the_mode_comes_back(self):
+        with self.armed("/s") as saver:
+            self.light_second()
+            self.assertEqual(saver.press_until_ended("a"), 0)
+            self.assert_mode_back(saver.stderr())
+
+
+class WindowsSaverWithAMonitorMovedMidRunTest(MonitorsChangingTestCase):
+    def test_a_monitor_moved_mid_run_is_covered_where_it_went_and_one_switched_off_let_go(self):
+        with self.armed("/s") as saver:
+            self.light_second()
+            self.x.run("xrandr", "--output", "DUMMY1", "--below", "DUMMY0")
+            wait_until(lambda: (1024, 768, 0, 600) in self.x.monitors(), 5,
+                       "the second monitor below the first")
+            wait_until(lambda: colours(self.x.screenshot(), 0, 600, 1024, 768, 17) == {BLACK},
+                       10, "the monitor covered where it went")
+            self.x.run("xrandr", "--output", "DUMMY1", "--off")
+            wait_until(lambda: len(self.x.monitors()) == 1, 5, "the second monitor off")
+            saver.wait_frames(5)  # runs on, on its own monitor
+            self.assertEqual(saver.press_until_ended("a"), 0)
+            self.assert_mode_back(saver.stderr())
 
 
 class WindowsSaverWithout800x600Test(WineTestCase):
