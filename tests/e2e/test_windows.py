@@ -328,6 +328,23 @@ class WindowsSaverTest(WineTestCase):
                 self.x.xdotool("keyup", "shift")
             self.assertEqual(self.wine(OTHER, "shift").stdout.decode().strip(), "up")
 
+    def test_another_programs_topmost_windows_stay_under_the_saver(self):
+        # The pointer rests where the pop-up will be.
+        for kind in ("popup", "notice"):
+            self.x.xdotool("mousemove", "200", "150")
+            with self.subTest(kind=kind), self.armed("/s") as saver, Popup(self.x, kind) as popup:
+                popup.wait_shown()
+                wait_until(lambda: MAGENTA not in colours(self.x.screenshot(), 100, 100, 300, 120),
+                           5, "the saver over the %s" % kind)
+                saver.wait_frames(3)
+                self.assertNotIn(MAGENTA, colours(self.x.screenshot(), 100, 100, 300, 120))
+                self.x.xdotool("click", "1")
+                saver.wait_frames(3)  # a click is not a move: the saver runs on
+                self.assertEqual(saver.move_until_ended(10, 0), 0)
+                self.assertEqual(self.x.mode(), (1024, 768))
+                self.assertEqual(popup.received(), {"keys": 0, "releases": 0, "clicks": 0},
+                                 "input while the saver showed reached the %s" % kind)
+
 
 class WindowsSaverOnTwoMonitorsTest(WineTestCase):
     """A second output right of the first, there before Wine starts."""
