@@ -12,7 +12,12 @@
 // to the saver as SDL's own key events, so the first one ends the run and
 // none reaches a hidden pop-up. Only the release of a key already down when
 // the hook came (the one that started the saver, a held modifier) goes on to
-// where it was pressed: kept from it, that key would stay down there.
+// where it was pressed: kept from it, that key would stay down there. The
+// hook has a thread of its own that does nothing but wait for its calls: the
+// system gives a low-level hook LowLevelHooksTimeout to answer, skips it when
+// it is late and, from Windows 7 on, may remove it without a word, while the
+// main thread is held by mode switches and display changes for a second or
+// more.
 //
 // Another program's topmost window (a pop-up, a notification shown without
 // taking the foreground) would show above ours and take the moves and clicks
@@ -39,6 +44,7 @@
 #include <SDL_syswm.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -71,8 +77,10 @@ LRESULT CALLBACK SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam);
 
 // The hold whose keyboard hook is in place: a low-level hook is given no
-// data of its own. One hold at a time, made and ended on the main thread.
+// data of its own. One hold at a time, made and ended on the main thread,
+// set before the hook's thread starts and cleared after it has ended.
 TWindowsHold* Hooked = nullptr;
+DWORD WINAPI RunKeyboardHook(LPVOID hold);
 
 class TWindowsHold final : public TScreenHold {
  public:
@@ -95,9 +103,6 @@ class TWindowsHold final : public TScreenHold {
   void Take() override {
     HearDisplayChanges();
     mode_.Switch();
-    // After the switch, which can hold this thread for a second or more: a
-    // low-level hook that keeps the system waiting that long is skipped, and
-    // on Windows 7 and later may be removed without a word.
     HookKeyboard();
     taken_ = true;
     Cover();
@@ -172,7 +177,7 @@ class TWindowsHold final : public TScreenHold {
 
   // Every key while we cover the screen is ours, whoever has the foreground
   // (Wine even reports it ours while another window gets the keys); an error
-  // box gets its own.
+  // box gets its own. On the hook's thread.
   bool TakeKey(WPARAM message, const KBDLLHOOKSTRUCT& key) {
     if (!taken_ || boxShowing_) return false;
     const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
@@ -191,6 +196,27 @@ class TWindowsHold final : public TScreenHold {
   }
 
   void BoxShowing(bool showing) override { boxShowing_ = showing; }
+
+  // The hook's thread: the keys already down (their releases go on), the
+  // hook, then its calls until told to end.
+  void RunHook() {
+    for (DWORD code = 0; code < kKeys; ++code) {
+      if (code == VK_LBUTTON || code == VK_RBUTTON || code == VK_MBUTTON || code == VK_XBUTTON1 ||
+          code == VK_XBUTTON2) {
+        continue;
+      }
+      downBefore_[code] = (GetAsyncKeyState(static_cast<int>(code)) & 0x8000) != 0;
+      if (downBefore_[code]) modifiers_ |= ModifierOf(code);
+    }
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // the queue, for the end's WM_QUIT
+    HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHook, GetModuleHandleW(nullptr), 0);
+    SetEvent(hookReady_);
+    if (hook == nullptr) return;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    }
+    UnhookWindowsHookEx(hook);
+  }
 
  private:
   static Uint16 ModifierOf(DWORD key) {
@@ -247,25 +273,25 @@ class TWindowsHold final : public TScreenHold {
     }
   }
 
-  // The keyboard hook takes every key, other windows' too.
+  // The keyboard hook takes every key, other windows' too, on its own thread;
+  // back once the hook is in place (or could not be).
   void HookKeyboard() {
-    keyboardHook_ = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHook, GetModuleHandleW(nullptr), 0);
-    if (keyboardHook_ == nullptr) return;
     Hooked = this;
-    // The keys already down (their releases go on), the mouse's buttons aside.
-    for (DWORD code = 0; code < kKeys; ++code) {
-      if (code == VK_LBUTTON || code == VK_RBUTTON || code == VK_MBUTTON || code == VK_XBUTTON1 ||
-          code == VK_XBUTTON2) {
-        continue;
-      }
-      downBefore_[code] = (GetAsyncKeyState(static_cast<int>(code)) & 0x8000) != 0;
-      if (downBefore_[code]) modifiers_ |= ModifierOf(code);
-    }
+    hookReady_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (hookReady_ == nullptr) return;
+    hookThread_ = CreateThread(nullptr, 0, RunKeyboardHook, this, 0, &hookThreadId_);
+    if (hookThread_ != nullptr) WaitForSingleObject(hookReady_, INFINITE);
   }
 
   void Unhook() {
-    if (keyboardHook_ != nullptr) UnhookWindowsHookEx(keyboardHook_);
-    keyboardHook_ = nullptr;
+    if (hookThread_ != nullptr) {
+      PostThreadMessageW(hookThreadId_, WM_QUIT, 0, 0);
+      WaitForSingleObject(hookThread_, INFINITE);
+      CloseHandle(hookThread_);
+      hookThread_ = nullptr;
+    }
+    if (hookReady_ != nullptr) CloseHandle(hookReady_);
+    hookReady_ = nullptr;
     Hooked = nullptr;
     if (sdlProc_ != nullptr) {
       SetWindowLongPtrW(saverWindow_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(sdlProc_));
@@ -379,15 +405,18 @@ class TWindowsHold final : public TScreenHold {
   std::vector<TCover> covers_;
   HMONITOR ours_ = nullptr;
   Uint32 nextId_ = kFirstCoverId;
-  bool taken_ = false;
+  std::atomic<bool> taken_{false};
   bool monitorsChanged_ = false;
   HWND saverWindow_ = nullptr;
   WNDPROC sdlProc_ = nullptr;
-  HHOOK keyboardHook_ = nullptr;
+  HANDLE hookThread_ = nullptr;
+  DWORD hookThreadId_ = 0;
+  HANDLE hookReady_ = nullptr;
+  // The hook's thread's own, once it runs:
   Uint16 modifiers_ = KMOD_NONE;       // held, as the keyboard hook saw them go down
   static constexpr DWORD kKeys = 256;  // virtual-key codes
   bool downBefore_[kKeys] = {};        // down when the hook came, not yet released
-  bool boxShowing_ = false;
+  std::atomic<bool> boxShowing_{false};
 };
 
 LRESULT CALLBACK CoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -400,6 +429,11 @@ LRESULT CALLBACK SaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   auto* hold = static_cast<TWindowsHold*>(GetPropW(window, kHoldProperty));
   if (hold == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   return hold->SaverMessage(window, message, wParam, lParam);
+}
+
+DWORD WINAPI RunKeyboardHook(LPVOID hold) {
+  static_cast<TWindowsHold*>(hold)->RunHook();
+  return 0;
 }
 
 LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
