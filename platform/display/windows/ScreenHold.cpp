@@ -12,7 +12,7 @@
 // to the saver as SDL's own key events, so the first one ends the run and
 // none reaches a hidden pop-up. Only the release of a key already down when
 // the hook came (the one that started the saver, a held modifier) goes on to
-// where it was pressed: kept from it, that key would stay down there. The
+// the system: kept from it, that key would stay down for every program. The
 // hook has a thread of its own that does nothing but wait for its calls: the
 // system gives a low-level hook LowLevelHooksTimeout to answer, skips it when
 // it is late and, from Windows 7 on, may remove it without a word, while the
