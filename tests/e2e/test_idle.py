@@ -119,6 +119,14 @@ class IdleRow:
             wait_until(lambda: self.idle_seconds() >= seconds, seconds + 10,
                        "the desktop idle for %g s" % seconds)
 
+    def wait_counted(self):
+        """Until the desktop has counted the last input, where it tells: its
+        input reaches its idle count some time after the call that sent it
+        returned (long, on a loaded machine), and until then it says idle."""
+        if self.idle_seconds() is not None:
+            wait_until(lambda: self.idle_seconds() < IDLE / 2, 10,
+                       "the desktop to count the input")
+
     def wait_armed(self):
         """Past the saver's tenth frame, when a key ends it: the picture has
         changed twelve times (each change at least one frame)."""
@@ -204,15 +212,20 @@ class IdleRow:
 
     def test_idleness_that_ended_while_it_was_stopped_starts_nothing(self):
         # Stopped across a whole idle period: the desktop's news of it waits,
-        # and so does the news of the user coming back.
-        launcher = self.launcher()
+        # and so does the news of the user coming back. A longer timeout than
+        # the other cases': between the user's return and the launcher's look
+        # at the desktop, a loaded machine may let a short one run out again,
+        # which would rightly start the saver.
+        timeout = IDLE + 3
+        launcher = self.launcher(timeout=timeout)
         launcher.process.send_signal(signal.SIGSTOP)
         try:
             # The idle period begins once it watches (mutter's watch fires
             # only for idleness that begins after it was added).
             self.nudge()
-            self.wait_idle(IDLE + 2)
+            self.wait_idle(timeout + 2)
             self.nudge()
+            self.wait_counted()
         finally:
             launcher.process.send_signal(signal.SIGCONT)
         # It reads what waited; the user is active: the next input tells it
