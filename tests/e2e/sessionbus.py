@@ -64,7 +64,14 @@ class SessionBus:
         return box["result"]
 
     def close(self):
+        # The served connection's watches live in GLib's default context, which
+        # the next bus's loop dispatches too: closed here, on the thread that
+        # dispatches them, not dropped later by the garbage collector on
+        # another one while the loop may be handling them (libdbus aborts the
+        # whole test run: "dbus_watch_handle() ... watch != NULL").
+        self.in_loop(self.served.close)
         self._loop.quit()
+        self.calls.close()
         stop_process(self.process)
         self.process.stdout.close()
 
