@@ -21,10 +21,12 @@
 //
 // Another program's topmost window (a pop-up, a notification shown without
 // taking the foreground) would show above ours and take the moves and clicks
-// over it: ours is topmost too while it covers the screen, and before each
-// frame goes back above any visible window of another program's that came
-// above it. (Looked at, not heard: Wine reports no other program's window
-// shown to an event hook, and the look is one call while ours is on top.)
+// over it: ours is topmost too while it covers the screen, and goes back
+// above any visible window of another program's that came above it. (Looked
+// at, not heard: Wine reports no other program's window shown to an event
+// hook, and the look is one call while ours is on top.) The look, like the
+// covers' remaking, runs on a timer of our window's, not with the frames: a
+// pop-up that keeps the foreground pauses them.
 //
 // The modes every monitor had at the start are put back by the hold itself
 // (DesktopModes.h), and the mode guard is told "restored" only once they are.
@@ -69,6 +71,9 @@ struct TCover {
 };
 
 constexpr const wchar_t* kHoldProperty = L"ZorvaneHold";
+// Our window's timer for the covers and the topmost look; SDL sets none.
+constexpr UINT_PTR kTendTimer = 0x5A4F;
+constexpr UINT kTendEveryMs = 50;
 
 class TWindowsHold;
 
@@ -106,16 +111,14 @@ class TWindowsHold final : public TScreenHold {
     HookKeyboard();
     taken_ = true;
     Cover();
+    if (saverWindow_ != nullptr) SetTimer(saverWindow_, kTendTimer, kTendEveryMs, nullptr);
   }
 
   bool BeforeFrame() override {
-    if (OthersAbove()) GoOnTop();
-    if (!monitorsChanged_) return false;
-    // A monitor came, went or moved: the covers are made anew where the
-    // monitors now are, and the pointer may be somewhere else of ours.
-    monitorsChanged_ = false;
-    Uncover();
-    Cover();
+    if (monitorsChanged_) Recover();
+    if (!recovered_) return false;
+    // The pointer may be somewhere else of ours now, and the frame goes out whole.
+    recovered_ = false;
     rebase_();
     return true;
   }
@@ -172,6 +175,10 @@ class TWindowsHold final : public TScreenHold {
 
   LRESULT SaverMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DISPLAYCHANGE) monitorsChanged_ = true;
+    if (message == WM_TIMER && wParam == kTendTimer) {
+      Tend();
+      return 0;
+    }
     return CallWindowProcW(sdlProc_, window, message, wParam, lParam);
   }
 
@@ -293,6 +300,7 @@ class TWindowsHold final : public TScreenHold {
     if (hookReady_ != nullptr) CloseHandle(hookReady_);
     hookReady_ = nullptr;
     Hooked = nullptr;
+    if (saverWindow_ != nullptr) KillTimer(saverWindow_, kTendTimer);
     if (sdlProc_ != nullptr) {
       SetWindowLongPtrW(saverWindow_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(sdlProc_));
       RemovePropW(saverWindow_, kHoldProperty);
@@ -330,6 +338,23 @@ class TWindowsHold final : public TScreenHold {
       SDL_RaiseWindow(window_);
       SDL_SetWindowInputFocus(window_);
     }
+  }
+
+  // Whether or not frames run: the covers where the monitors now are, ours
+  // on top. Not while an error box of ours is open.
+  void Tend() {
+    if (!taken_ || boxShowing_) return;
+    if (monitorsChanged_) Recover();
+    if (OthersAbove()) GoOnTop();
+  }
+
+  // A monitor came, went or moved, or a cover was closed: the covers are made
+  // anew where the monitors now are.
+  void Recover() {
+    monitorsChanged_ = false;
+    Uncover();
+    Cover();
+    recovered_ = true;
   }
 
   // A visible window of another program's above ours (our error box, owned
@@ -407,6 +432,7 @@ class TWindowsHold final : public TScreenHold {
   Uint32 nextId_ = kFirstCoverId;
   std::atomic<bool> taken_{false};
   bool monitorsChanged_ = false;
+  bool recovered_ = false;  // covers made anew since the last frame
   HWND saverWindow_ = nullptr;
   WNDPROC sdlProc_ = nullptr;
   HANDLE hookThread_ = nullptr;
