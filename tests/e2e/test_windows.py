@@ -316,17 +316,22 @@ class WindowsSaverTest(WineTestCase):
         # Pressed in another program's window (as when a key starts the saver)
         # and released while the saver runs: kept from the system, its
         # release would leave it down for every program.
+        shift = lambda: self.wine(OTHER, "shift").stdout.decode().strip()
         with Popup(self.x) as popup:
             popup.wait_shown()
             self.x.xdotool("keydown", "shift")
             try:
                 with self.armed("/s") as saver:
                     self.x.xdotool("keyup", "shift")
-                    saver.wait_frames(3)  # a release types nothing: the saver runs on
+                    # Up for the system once the release is through; a release
+                    # types nothing: the saver runs on. (Not frames: the
+                    # pop-up may have the foreground, which pauses them.)
+                    wait_until(lambda: shift() == "up", 10, "Shift up for the system")
+                    self.assertTrue(saver.running())
                     self.assertEqual(saver.press_until_ended("a"), 0)
             finally:
                 self.x.xdotool("keyup", "shift")
-            self.assertEqual(self.wine(OTHER, "shift").stdout.decode().strip(), "up")
+            self.assertEqual(shift(), "up")
 
     def test_another_programs_topmost_windows_stay_under_the_saver(self):
         # The pointer rests where the pop-up will be. A pop-up that keeps the

@@ -114,8 +114,8 @@ class TWindowsHold final : public TScreenHold {
     if (saverWindow_ != nullptr) SetTimer(saverWindow_, kTendTimer, kTendEveryMs, nullptr);
   }
 
+  // The covers are remade by Tend, on the timer.
   bool BeforeFrame() override {
-    if (monitorsChanged_) Recover();
     if (!recovered_) return false;
     // The pointer may be somewhere else of ours now, and the frame goes out whole.
     recovered_ = false;

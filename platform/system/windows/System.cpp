@@ -32,11 +32,11 @@ std::string Utf8(const wchar_t* text) {
   return narrow;
 }
 
-// The file a path names, in its full long form ("" when it names none), so
-// that a relative path, a short (8.3) name and other letter cases compare equal.
 // The longest path Windows has, in characters; on the heap, not the stack.
 constexpr DWORD kLongestPath = 32768;
 
+// The file a path names, in its full long form ("" when it names none), so
+// that a relative path, a short (8.3) name and other letter cases compare equal.
 std::wstring LongPath(const std::wstring& path) {
   std::vector<wchar_t> full(kLongestPath);
   const DWORD length = GetFullPathNameW(path.c_str(), kLongestPath, full.data(), nullptr);
