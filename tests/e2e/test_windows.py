@@ -398,10 +398,12 @@ class WindowsSaverOnTwoMonitorsTest(WineTestCase):
                    "both monitors back as they were")
 
     def test_a_key_typed_after_a_click_on_the_cover_ends_the_saver(self):
+        # Over the other monitor from the start: a jump onto its cover during
+        # the run is a move of the user's, which may end the saver before the
+        # click (it did, on a loaded machine).
+        left = max(m[2] for m in self.x.monitors())
+        self.x.xdotool("mousemove", str(left + 100), "100")
         with self.armed("/s") as saver:
-            left = max(m[2] for m in self.x.monitors())
-            self.x.xdotool("mousemove", str(left + 100), "100")
-            saver.wait_frames(3)
             self.x.xdotool("click", "1")  # the cover takes no focus
             saver.wait_frames(3)
             self.assertEqual(saver.press_until_ended("a"), 0)
