@@ -8,7 +8,7 @@ import unittest
 
 from picture import wait_for_fitted_picture
 from harness import ARMING_CHANGES, CAPTION, Saver, stop_process, wait_until
-from xharness import OtherClient, ServerTestCase
+from xharness import DESKTOP, OtherClient, ServerTestCase
 
 BLACK = (0, 0, 0)
 WHITE = (255, 255, 255)
@@ -226,6 +226,7 @@ class UnlistedMonitorAtOriginTest(ServerTestCase):
     def test_the_mode_goes_where_the_window_is_and_everything_comes_back(self):
         found = self.layout()
         self.assertIn("DUMMY1 disconnected 1024x768+0+0", "\n".join(found))
+        self.addCleanup(stop_process, self.x.people(100, 100))
         for ending in ("key", "signal"):
             with self.subTest(ending=ending), Saver(self.x) as saver:
                 wait_until(lambda: (800, 600, 1024, 0) in self.x.monitors()
@@ -253,11 +254,7 @@ class TwoMonitorsTest(ServerTestCase):
         self.desktop = [(1024, 768, 0, 0), (1024, 768, 1024, 0)]
         self.assertEqual(self.x.monitors(), self.desktop)
         # A window on the second monitor, which the saver must hide.
-        self.other = subprocess.Popen(["xmessage", "-geometry", "400x300+1300+200", "Private"],
-                                      env=self.x.env, stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
-        self.addCleanup(stop_process, self.other)
-        wait_until(lambda: self.second_output_colours() != {BLACK}, 5, "the window to show")
+        self.addCleanup(stop_process, self.x.people(1300, 200))
         self.x.xdotool("mousemove", "1500", "400")  # over the second monitor
 
     def second_output_colours(self):
@@ -278,7 +275,7 @@ class TwoMonitorsTest(ServerTestCase):
             self.x.xdotool("key", "a")
             self.assertEqual(saver.wait_exit(), 0)
         self.assertEqual(self.x.monitors(), self.desktop)
-        wait_until(lambda: self.second_output_colours() != {BLACK}, 5, "the desktop back there")
+        wait_until(lambda: DESKTOP in self.second_output_colours(), 5, "the desktop back there")
         self.assertTrue(self.x.cursor_shown())
 
     def test_a_move_over_the_second_monitor_ends_it_beyond_four_pixels(self):
@@ -326,6 +323,8 @@ class MonitorsComingAndGoingTest(ServerTestCase):
         self.x.run("xrandr", "--output", "DUMMY0", "--mode", "1024x768", "--pos", "0x0")
 
     def test_a_monitor_switched_on_never_ends_it_and_lies_beside_the_desktop_after(self):
+        # Where the new monitor will be: a window of another program's.
+        self.addCleanup(stop_process, self.x.people(1300, 200))
         for pointer in ((0, 0), (400, 300), (799, 599)):
             with self.subTest(pointer=pointer):
                 self.x.xdotool("mousemove", *map(str, pointer))
@@ -344,6 +343,7 @@ class MonitorsComingAndGoingTest(ServerTestCase):
                 self.tearDown()
 
     def test_a_monitor_plugged_in_leaves_the_mode_and_overlaps_nothing(self):
+        self.addCleanup(stop_process, self.x.people(1300, 200))
         with Saver(self.x) as saver:
             saver.wait_armed()
             self.x.run("xrandr", "--output", "DUMMY1", "--mode", "1024x768",

@@ -11,7 +11,7 @@ import threading
 import time
 import unittest
 
-from harness import ARMING_CHANGES, CAPTION, Saver, keep_doing, wait_until
+from harness import ARMING_CHANGES, CAPTION, Saver, keep_doing, stop_process, wait_until
 from xharness import ServerTestCase, message_box
 
 SCR = os.environ.get("ZORVANE_SCR", "zorvane.scr")
@@ -364,6 +364,8 @@ class WindowsSaverOnTwoMonitorsTest(WineTestCase):
     def setUp(self):
         wait_until(lambda: self.x.monitors() == [(1024, 768, 0, 0), (1024, 768, 1024, 0)], 5,
                    "both monitors in the desktop's modes")
+        # Another program's window on the second monitor, which its cover hides.
+        self.addCleanup(stop_process, self.x.people(1300, 200))
         # On our monitor, whatever the last case left: a jump onto a cover
         # that has seen the pointer before is a move of the user's.
         self.x.xdotool("mousemove", "0", "0")
@@ -434,6 +436,13 @@ class WindowsSaverOnTwoMonitorsTest(WineTestCase):
 class MonitorsChangingTestCase(WineTestCase):
     """One monitor at the start; a second one is switched on during the run.
     A Wine session for each class: see assert_mode_back."""
+
+    def setUp(self):
+        super().setUp()
+        # Other programs' windows where the second monitor will be lit (right
+        # of ours) and moved (below it): off the screen until then.
+        for left, top in ((1100, 200), (300, 900)):
+            self.addCleanup(stop_process, self.x.people(left, top))
 
     def tearDown(self):
         self.x.run("xrandr", "--output", "DUMMY1", "--off", check=False)

@@ -23,6 +23,12 @@ FRAME_COUNTER = os.environ.get("FRAME_COUNTER", "frame-counter")
 HOST_WINDOW = os.environ.get("HOST_WINDOW", "host-window")
 CURSOR_SHOWN = os.environ.get("CURSOR_SHOWN", "cursor-shown")
 
+# The desktop's colour. Never in the saver's picture (black, the grid's grey,
+# shaded red, green and blue balls, the red credit) nor on a cover (black): a
+# check that reads a monitor as covered or a window as hidden fails wherever
+# the desktop shows through.
+DESKTOP = (0x30, 0x60, 0xC0)
+
 # A 1024x768 desktop; the 800x600 mode is offered only when asked for.
 _XORG_CONF = """\
 Section "ServerFlags"
@@ -299,11 +305,23 @@ class XServer:
         self.env.pop("SDL_VIDEODRIVER", None)
         self.env.pop("WAYLAND_DISPLAY", None)  # X11, even when run from a Wayland session
         wait_until(lambda: self.mode() is not None, 10, "the X server to answer")
+        self.run("xsetroot", "-solid", "#%02x%02x%02x" % DESKTOP)
 
     def stop(self):
         if self.process is not None:
             stop_process(self.process)
         self.process = None
+
+    def people(self, left, top, text="Private"):
+        """Another program's window at (left, top), 300 x 100, white with black
+        text, as a user's desktop has them: something a cover must hide. (No
+        window manager here: it is mapped on top.) Stopped by the caller."""
+        window = subprocess.Popen(["xmessage", "-geometry", "300x100+%d+%d" % (left, top),
+                                   "-bg", "white", text], env=self.env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: any(w[3:] == (left, top) for w in self.windows_named("xmessage")),
+                   5, "the other program's window")
+        return window
 
     def run(self, *args, check=True):
         result = subprocess.run(list(args), env=self.env, capture_output=True, text=False,

@@ -32,8 +32,11 @@
 // (DesktopModes.h), and the mode guard is told "restored" only once they are.
 //
 // The covers are made anew on every display change (a monitor switched on,
-// off or moved), heard by our own window too, and on any cover another
-// program closed or hid.
+// off or moved) and on any cover another program closed or hid. A change is
+// heard (WM_DISPLAYCHANGE, by our own window too) and also seen: the tending
+// timer compares the monitors with those the covers were made for, since not
+// every system sends the message (Wine sends none for a monitor lit from
+// outside it).
 //
 // The covers are plain windows of our own, not SDL's. They never take the
 // focus (a click on one leaves the keyboard with the saver), hide the cursor
@@ -46,6 +49,7 @@
 #include <SDL_syswm.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <utility>
@@ -264,6 +268,20 @@ class TWindowsHold final : public TScreenHold {
     return TRUE;
   }
 
+  static BOOL CALLBACK ListMonitor(HMONITOR /*monitor*/, HDC /*dc*/, LPRECT area, LPARAM list) {
+    reinterpret_cast<std::vector<RECT>*>(list)->push_back(*area);
+    return TRUE;
+  }
+
+  // The monitors are not where the covers were made for them: one came, went
+  // or moved. One call, in the system's order each time.
+  bool MonitorsMoved() const {
+    std::vector<RECT> now;
+    EnumDisplayMonitors(nullptr, nullptr, ListMonitor, reinterpret_cast<LPARAM>(&now));
+    return !std::equal(now.begin(), now.end(), monitors_.begin(), monitors_.end(),
+                       [](const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; });
+  }
+
   HWND SaverWindow() const {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -327,6 +345,8 @@ class TWindowsHold final : public TScreenHold {
   }
 
   void Cover() {
+    monitors_.clear();
+    EnumDisplayMonitors(nullptr, nullptr, ListMonitor, reinterpret_cast<LPARAM>(&monitors_));
     if (!RegisterCoverClass()) return;
     HWND saver = SaverWindow();
     if (saver == nullptr) return;
@@ -344,7 +364,7 @@ class TWindowsHold final : public TScreenHold {
   // on top. Not while an error box of ours is open.
   void Tend() {
     if (!taken_ || boxShowing_) return;
-    if (monitorsChanged_) Recover();
+    if (monitorsChanged_ || MonitorsMoved()) Recover();
     if (OthersAbove()) GoOnTop();
   }
 
@@ -428,6 +448,7 @@ class TWindowsHold final : public TScreenHold {
   TModeSwitch mode_;
   std::function<void()> rebase_;
   std::vector<TCover> covers_;
+  std::vector<RECT> monitors_;  // every monitor, ours too, as the covers were made
   HMONITOR ours_ = nullptr;
   Uint32 nextId_ = kFirstCoverId;
   std::atomic<bool> taken_{false};
