@@ -307,7 +307,12 @@ class WindowsSaverTest(WineTestCase):
     def test_keys_end_the_saver_whoever_has_the_foreground_and_reach_no_other_window(self):
         with self.armed("/s") as saver, Popup(self.x) as popup:
             popup.wait_shown()
-            self.assertEqual(saver.press_until_ended("a"), 0)
+            # One key, once: the saver is armed and the hook takes every key,
+            # so this one must end it. A key pressed again after it may come
+            # once the hook has gone and the saver is still ending (under Wine
+            # the mode's return takes a while), and go to the pop-up rightly.
+            self.x.xdotool("key", "a")
+            self.assertEqual(saver.wait_exit(), 0)
             self.assertEqual(self.x.mode(), (1024, 768))
             self.assertEqual(popup.received()["keys"], 0,
                              "keys typed while the saver showed reached the pop-up")
@@ -342,9 +347,14 @@ class WindowsSaverTest(WineTestCase):
                 popup.wait_shown()
                 wait_until(lambda: MAGENTA not in colours(self.x.screenshot(), 100, 100, 300, 120),
                            5, "the saver over the %s" % kind)
-                # The click lands on the saver, which it makes active again
+                # A click lands on the saver, which it makes active again
                 # where the pop-up had the foreground: frames, and no ending.
-                self.x.xdotool("click", "1")
+                # Clicked again while no frame comes, as a person would: now
+                # and then (1 run in 3 of the class under load) Wine lets the
+                # first click go by without the activation.
+                last = self.x.picture()
+                keep_doing(lambda: self.x.xdotool("click", "1"), lambda: self.x.picture() != last,
+                           10, "a click to make the saver active again", every=1.0)
                 saver.wait_frames(3)
                 self.assertEqual(saver.move_until_ended(10, 0), 0)
                 self.assertEqual(self.x.mode(), (1024, 768))

@@ -96,10 +96,14 @@ class TWindowsHold final : public TScreenHold {
   TWindowsHold(SDL_Window* window, const TScreenMode& wanted, std::function<void()> rebase)
       : window_(window), mode_(window, wanted), rebase_(std::move(rebase)) {}
   ~TWindowsHold() override {
-    Unhook();
+    StopTending();
     Uncover();
     mode_.LeaveFullScreen();
-    if (desktop_.PutBack()) {
+    const bool putBack = desktop_.PutBack();
+    // The keys stay ours until the desktop is back: one typed while our
+    // window still shows would go to whatever window is hidden under it.
+    Unhook();
+    if (putBack) {
       mode_.EndGuard();
     } else {
       std::fputs(
@@ -318,6 +322,11 @@ class TWindowsHold final : public TScreenHold {
     if (hookReady_ != nullptr) CloseHandle(hookReady_);
     hookReady_ = nullptr;
     Hooked = nullptr;
+  }
+
+  // No more looks at the screen: the timer, and our window's messages back
+  // to SDL alone.
+  void StopTending() {
     if (saverWindow_ != nullptr) KillTimer(saverWindow_, kTendTimer);
     if (sdlProc_ != nullptr) {
       SetWindowLongPtrW(saverWindow_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(sdlProc_));
