@@ -95,8 +95,9 @@ MAGENTA = (255, 0, 255)  # the pop-up's colour
 
 class Popup:
     """Another program's topmost magenta window at (100, 100), 300 x 120, that
-    takes the foreground (a "popup") or is shown as a notification is,
-    without it (a "notice"), and counts the keys and clicks it receives."""
+    takes the foreground (a "popup", or a "pest" that then puts itself on top
+    again for a second) or is shown as a notification is, without it (a
+    "notice"), and counts the keys and clicks it receives."""
 
     def __init__(self, server, kind="popup"):
         self.kind = kind
@@ -112,7 +113,7 @@ class Popup:
 
     def wait_shown(self):
         """Until it has the foreground (a notice: until it shows)."""
-        said = "foreground" if self.kind == "popup" else "shown"
+        said = "shown" if self.kind == "notice" else "foreground"
         wait_until(lambda: not self.lines.empty() and self.lines.get() == said, WINE_START,
                    "the %s to say %s" % (self.kind, said))
 
@@ -340,8 +341,10 @@ class WindowsSaverTest(WineTestCase):
 
     def test_another_programs_topmost_windows_stay_under_the_saver(self):
         # The pointer rests where the pop-up will be. A pop-up that keeps the
-        # foreground pauses the frames; the saver covers it all the same.
-        for kind in ("popup", "notice"):
+        # foreground pauses the frames; the saver covers it all the same, and
+        # one that puts itself on top again and again once it has the
+        # foreground (a pest) too.
+        for kind in ("popup", "notice", "pest"):
             self.x.xdotool("mousemove", "200", "150")
             with self.subTest(kind=kind), self.armed("/s") as saver, Popup(self.x, kind) as popup:
                 popup.wait_shown()

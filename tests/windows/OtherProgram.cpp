@@ -17,6 +17,10 @@
 //                                      that it received
 //   other-program notice               the same shown as a notification is: without
 //                                      taking the foreground; says "shown"
+//   other-program pest                 a popup that, once it has the foreground, puts
+//                                      itself on top again every 50 ms for a second, as
+//                                      programs that want to be seen do; says
+//                                      "foreground" after that
 #include <windows.h>
 
 #include <cstdio>
@@ -103,7 +107,7 @@ DWORD WINAPI WaitForInputToClose(LPVOID) {
 
 // A notice is shown as notifications are, never activated: it takes no
 // foreground, and its showing is all the saver hears of it.
-int Popup(bool notice) {
+int Popup(bool notice, bool pest) {
   MainThread = GetCurrentThreadId();
   WNDCLASSW type{};
   type.lpfnWndProc = PopupProc;
@@ -129,6 +133,10 @@ int Popup(bool notice) {
       SetFocus(window);
     }
     if (!said && GetForegroundWindow() == window) {
+      for (int again = 0; pest && again < 20; ++again) {
+        Sleep(50);
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      }
       std::puts("foreground");
       std::fflush(stdout);
       said = true;
@@ -163,7 +171,9 @@ int main(int argc, char** argv) {
     return Mode(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
   }
   if (what == "close" && argc == 3) return Close(argv[2]);
-  if ((what == "popup" || what == "notice") && argc == 2) return Popup(what == "notice");
+  if ((what == "popup" || what == "notice" || what == "pest") && argc == 2) {
+    return Popup(what == "notice", what == "pest");
+  }
   if (what == "shift" && argc == 2) {
     std::puts((GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0 ? "down" : "up");
     return 0;
@@ -176,7 +186,9 @@ int main(int argc, char** argv) {
     std::printf("%ls\n", shorter);
     return 0;
   }
-  std::fputs("usage: other-program launch|displaychange|mode|close|popup|notice|short|shift ...\n",
-             stderr);
+  std::fputs(
+      "usage: other-program "
+      "launch|displaychange|mode|close|popup|notice|pest|short|shift ...\n",
+      stderr);
   return 2;
 }
