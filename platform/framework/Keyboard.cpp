@@ -18,6 +18,28 @@ char32_t FirstCodePoint(const char* utf8) {
   return c;
 }
 
+// The letters of the alphabets keyboard layouts type: Latin with its accented
+// and extended letters, Greek, Cyrillic, Armenian, Hebrew, Arabic, Thai,
+// Georgian and kana. A layout's letter keys type these; its digits, signs and
+// punctuation, and the keys that type nothing, are outside them.
+bool IsLetter(char32_t c) {
+  struct TRange {
+    char32_t first;
+    char32_t last;
+  };
+  static constexpr TRange kLetters[] = {
+      {U'A', U'Z'},     {U'a', U'z'},     {0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x02AF},
+      {0x0370, 0x0373}, {0x0376, 0x037D}, {0x037F, 0x037F}, {0x0386, 0x0386}, {0x0388, 0x03FF},
+      {0x0400, 0x0481}, {0x048A, 0x052F}, {0x0531, 0x0556}, {0x0561, 0x0587}, {0x05D0, 0x05EA},
+      {0x0620, 0x064A}, {0x066E, 0x06D3}, {0x0E01, 0x0E30}, {0x0E40, 0x0E46}, {0x10A0, 0x10FA},
+      {0x10FC, 0x10FF}, {0x1E00, 0x1FBC}, {0x3041, 0x3096}, {0x30A1, 0x30FA},
+  };
+  for (const TRange& range : kLetters) {
+    if (c >= range.first && c <= range.last) return true;
+  }
+  return false;
+}
+
 char32_t FoldCase(char32_t c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
 // UTF-8, as SDL_TEXTINPUT carries it; `out` holds at least five bytes.
@@ -58,8 +80,12 @@ char32_t CharacterFromKeyDown(SDL_Keycode key, Uint16 modifiers) {
     default:
       break;
   }
-  if ((modifiers & KMOD_CTRL) != 0 && key >= SDLK_a && key <= SDLK_z) {
-    return static_cast<char32_t>(key - SDLK_a + 1);
+  // Ctrl with a letter key, whatever the layout's alphabet: the key names the
+  // letter it types unshifted. Latin letters make their control codes, as
+  // everywhere; a letter of another alphabet has none and stands for itself.
+  if ((modifiers & KMOD_CTRL) != 0 && key >= 0 && IsLetter(static_cast<char32_t>(key))) {
+    return key >= SDLK_a && key <= SDLK_z ? static_cast<char32_t>(key - SDLK_a + 1)
+                                          : static_cast<char32_t>(key);
   }
   return 0;
 }
@@ -74,8 +100,13 @@ char32_t CharacterFromText(const char* utf8, Uint16 modifiers, SDL_Keycode key) 
                                  FoldCase(c) != FoldCase(static_cast<char32_t>(key));
     if (!layoutCharacter) return 0;
   }
-  // Ctrl+letter is a character already, from its key-down.
-  if ((modifiers & KMOD_CTRL) != 0 && (modifiers & KMOD_ALT) == 0) return 0;
+  // Ctrl+letter is a character already, from its key-down, where SDL names
+  // the key by its letter. SDL names the top row's keys by their digits
+  // whatever the layout types there (the Czech letters): their letter comes
+  // as text.
+  if ((modifiers & KMOD_CTRL) != 0 && (modifiers & KMOD_ALT) == 0) {
+    return IsLetter(c) && (key < 0 || !IsLetter(static_cast<char32_t>(key))) ? c : 0;
+  }
   return c;
 }
 

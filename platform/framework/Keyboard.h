@@ -1,7 +1,8 @@
 // Which key strokes make a character, as a desktop keyboard layout would.
 //
 // Characters: letters, digits, punctuation, Space, Enter, Escape, Backspace,
-// Ctrl with a letter, and whatever AltGr makes. No character: Tab, Shift+Tab,
+// Ctrl with a letter (of any alphabet: Ctrl with the key that types a Cyrillic
+// or Greek letter counts as Ctrl+A does), and whatever AltGr makes. No character: Tab, Shift+Tab,
 // cursor, function, Insert, Delete, Home, End and page keys, modifiers alone,
 // and combinations with Alt.
 //
@@ -13,7 +14,8 @@
 #include <SDL.h>
 
 // The character a key-down makes by itself (Enter 13, Escape 27, Backspace 8,
-// Ctrl+A..Z 1..26), or 0 when any character it makes comes as text, or none.
+// Ctrl+A..Z 1..26, Ctrl with another alphabet's letter that letter), or 0 when
+// any character it makes comes as text, or none.
 char32_t CharacterFromKeyDown(SDL_Keycode key, Uint16 modifiers);
 
 // The character a text event makes, or 0 when it is an Alt combination.

@@ -142,10 +142,15 @@ class MenuLeftOpenTest(WithOpenbox, ServerTestCase):
         self.assertEqual(self.menu.grab_keyboard(), 0)
         self.assertEqual(self.menu.grab_pointer(), 0)
 
-    def press_return(self):
-        self.x.xdotool("keydown", "Return")
+    def hold(self, key):
+        """Down as long as a person holds a key: the saver sees it down from
+        the server's key map, between frames."""
+        self.x.xdotool("keydown", key)
         time.sleep(0.1)
-        self.x.xdotool("keyup", "Return")
+        self.x.xdotool("keyup", key)
+
+    def press_return(self):
+        self.hold("Return")
 
     def test_a_move_or_a_key_ends_it_while_the_menu_holds_the_input(self):
         for wake in ("move", "key"):
@@ -160,6 +165,23 @@ class MenuLeftOpenTest(WithOpenbox, ServerTestCase):
                     # it down from the server's key map, between frames.
                     self.assertEqual(saver.end_with(self.press_return, "Return", every=0.5), 0)
             self.assertEqual(self.x.mode(), (1024, 768))
+
+    def test_letters_of_every_layout_end_it_while_the_menu_holds_the_input(self):
+        # Read from the server's key map in the layout in use: its letters
+        # end the saver, a dead key alone or Tab does not.
+        self.addCleanup(self.x.run, "setxkbmap", "us")
+        hold = lambda key: lambda: self.hold(key)
+        for layout, letter in (("ru", "Cyrillic_ef"), ("gr", "Greek_alpha"), ("cz", "ecaron"),
+                               ("de", "udiaeresis")):
+            self.x.run("setxkbmap", layout)
+            with self.subTest(layout=layout), Saver(self.x) as saver:
+                saver.wait_armed()
+                if layout == "de":
+                    for key in ("dead_acute", "Tab"):
+                        hold(key)()
+                    saver.wait_frames(5)
+                    self.assertTrue(saver.running(), "a dead key or Tab ended it")
+                self.assertEqual(saver.end_with(hold(letter), letter, every=0.5), 0)
 
     def test_the_input_is_taken_once_the_menu_lets_go(self):
         with Saver(self.x) as saver:

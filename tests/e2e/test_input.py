@@ -2,7 +2,7 @@
 import unittest
 
 from harness import Saver
-from xharness import ServerTestCase
+from xharness import OtherClient, ServerTestCase
 
 # Keys that make a character end the saver once it is armed.
 ENDING_KEYS = ["a", "shift+z", "5", "comma", "space", "Return", "KP_Enter", "Escape",
@@ -11,6 +11,30 @@ ENDING_KEYS = ["a", "shift+z", "5", "comma", "space", "Return", "KP_Enter", "Esc
 HARMLESS_KEYS = ["Tab", "shift+Tab", "Left", "Up", "Down", "Right", "F1", "F5", "Insert",
                  "Delete", "Home", "End", "Prior", "Next", "Shift_L", "Control_L", "Alt_L",
                  "alt+x", "alt+Return"]
+
+
+# Layouts as users set them: setxkbmap's arguments, the group in use (1: the
+# second layout, switched to), the keys that end the saver and the keys that
+# must not. Ctrl with a letter counts whatever the alphabet; Alt combinations
+# and dead keys alone type nothing.
+LAYOUTS = [
+    ("ru", ["ru"], 0, ["ctrl+Cyrillic_es", "Cyrillic_ef"], ["alt+Cyrillic_es"]),
+    ("us,ru switched to ru", ["us,ru"], 1, ["ctrl+Cyrillic_es", "Cyrillic_ef"],
+     ["ctrl+alt+Cyrillic_es"]),
+    ("gr", ["gr"], 0, ["ctrl+Greek_alpha", "Greek_alpha"], ["alt+Greek_alpha"]),
+    ("cz", ["cz"], 0, ["ctrl+ecaron", "ecaron"], ["alt+ecaron"]),
+    ("de", ["de"], 0, ["udiaeresis", "ctrl+udiaeresis", "ssharp", "ISO_Level3_Shift+q"],
+     ["dead_acute"]),
+    ("us intl", ["us", "-variant", "intl"], 0, ["ctrl+a", "dead_acute e"], ["dead_acute"]),
+]
+
+
+def set_layout(server, arguments, group):
+    server.run("setxkbmap", *arguments)
+    if group:
+        switch = OtherClient(server.display)
+        switch.lock_group(group)
+        switch.close()
 
 
 class InputTest(ServerTestCase):
@@ -53,6 +77,17 @@ class InputTest(ServerTestCase):
         with self.armed_saver() as saver:
             self.x.xdotool("key", "ISO_Level3_Shift+q")  # '@' on a German layout
             self.assert_ended(saver)
+
+    def test_keys_of_every_layout_end_it_or_not_by_what_they_type(self):
+        for name, arguments, group, ending, harmless in LAYOUTS:
+            set_layout(self.x, arguments, group)
+            with self.subTest(layout=name, keys="harmless"), self.armed_saver() as saver:
+                self.x.xdotool("key", *harmless)
+                self.assert_still_running(saver)
+            for key in ending:
+                with self.subTest(layout=name, key=key), self.armed_saver() as saver:
+                    self.x.xdotool("key", *key.split())
+                    self.assert_ended(saver)
 
     def test_a_pointer_move_ends_it_only_beyond_four_pixels(self):
         with self.armed_saver() as saver:

@@ -161,6 +161,13 @@ class OtherClient:
         getattr(self._x, request)(self._display, window)
         self._x.XSync(self._display, 0)
 
+    def lock_group(self, group):
+        """The keyboard's layout group in use (0: the first of setxkbmap's
+        layouts), as a layout switch sets it."""
+        self._x.XkbLockGroup.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint]
+        self._x.XkbLockGroup(self._display, 0x100, group)  # XkbUseCoreKbd
+        self._x.XSync(self._display, 0)
+
     def focus(self):
         """The keyboard focus: a window's id, 0 for None, 1 for PointerRoot."""
         focus, revert = ctypes.c_ulong(), ctypes.c_int()

@@ -45,6 +45,19 @@ TEST(KeyboardTest, CharactersComeFromTheKeysALayoutTurnsIntoOne) {
       {"Alt+Shift+1", SDLK_1, KMOD_LALT | KMOD_LSHIFT, "!", false},
       {"Alt+Enter", SDLK_RETURN, KMOD_LALT, nullptr, false},
       {"Ctrl+1", SDLK_1, KMOD_LCTRL, "1", false},
+      // Layouts whose letters are not Latin: SDL names the key by the letter
+      // it types there, and with Ctrl held sends no text for it.
+      {"Russian es", 0x0441, KMOD_NONE, "\xD1\x81", true},
+      {"Ctrl+Russian es", 0x0441, KMOD_LCTRL, "\xD1\x81", true},
+      {"Ctrl+Greek alpha", 0x03B1, KMOD_RCTRL, nullptr, true},
+      {"Ctrl+Czech e-caron", 0x011B, KMOD_LCTRL, nullptr, true},
+      {"Ctrl+Czech e-caron on the key SDL names 2", SDLK_2, KMOD_LCTRL, "\xC4\x9B", true},
+      {"Ctrl+German u-umlaut", 0x00FC, KMOD_LCTRL, nullptr, true},
+      {"Ctrl+Hebrew shin", 0x05E9, KMOD_LCTRL, nullptr, true},
+      {"Alt+Russian es", 0x0441, KMOD_LALT, "\xD1\x81", false},
+      {"Ctrl+Alt+Russian es", 0x0441, KMOD_LCTRL | KMOD_LALT, nullptr, false},
+      {"Ctrl+the French layout's superscript two", 0x00B2, KMOD_LCTRL, nullptr, false},
+      {"Ctrl+the Greek layout's tonos", 0x0384, KMOD_LCTRL, nullptr, false},
   };
   for (const KeyCase& c : cases) {
     TKeyTranslator keys;

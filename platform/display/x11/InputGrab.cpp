@@ -4,7 +4,9 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <xkbcommon/xkbcommon.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -14,14 +16,13 @@
 namespace {
 constexpr int kRetryMs = 50;
 
-// The character a key's unshifted symbol types: Latin-1, or Unicode where the
-// symbol names a code point; 0 for keys that type none.
+// The character a key's symbol types, from xkbcommon's table of every
+// keysym (Latin, Cyrillic, Greek, Latin-2, ... and Unicode's); 0 for keys that
+// type none or only a control code (Tab; Enter, Escape and Backspace have SDL
+// names of their own).
 char32_t CharacterOf(KeySym symbol) {
-  if ((symbol >= 0x20 && symbol <= 0x7e) || (symbol >= 0xa0 && symbol <= 0xff)) {
-    return static_cast<char32_t>(symbol);
-  }
-  if ((symbol & 0xff000000UL) == 0x01000000UL) return static_cast<char32_t>(symbol & 0x00ffffffUL);
-  return 0;
+  const std::uint32_t typed = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(symbol));
+  return typed >= 0x20 && typed != 0x7F ? static_cast<char32_t>(typed) : 0;
 }
 
 // SDL's name for the key: the keys that type a control character, or the
@@ -150,19 +151,27 @@ void TInputGrab::PassOnPointer() {
 }
 
 // A key newly down, as SDL reports one: the key, then the character it types
-// unshifted, if any. Keys held before we looked first are not news.
+// unshifted in the layout in use (the keyboard's group: Russian in a us,ru
+// pair switched to it), if any. Keys held before we looked first are not news.
 void TInputGrab::PassOnKeys() {
   char keys[32] = {};
   XQueryKeymap(display_, keys);
   const bool first = !keysSeen_;
   keysSeen_ = true;
+  int group = -1;  // read once a key is down
   for (int code = 8; code < 256; ++code) {
     const int byte = code / 8;
     const int bit = 1 << (code % 8);
     const bool down = (keys[byte] & bit) != 0;
     const bool wasDown = (keys_[byte] & bit) != 0;
     if (!down || wasDown || first) continue;
-    const KeySym symbol = XkbKeycodeToKeysym(display_, static_cast<KeyCode>(code), 0, 0);
+    if (group < 0) {
+      XkbStateRec state{};
+      group = XkbGetState(display_, XkbUseCoreKbd, &state) == Success ? state.group : 0;
+    }
+    KeySym symbol = XkbKeycodeToKeysym(display_, static_cast<KeyCode>(code), group, 0);
+    // A key the layout in use leaves out types what the first one gives it.
+    if (symbol == NoSymbol) symbol = XkbKeycodeToKeysym(display_, static_cast<KeyCode>(code), 0, 0);
     PushKeyPress(window_, KeycodeOf(symbol), KMOD_NONE, CharacterOf(symbol));
   }
   std::memcpy(keys_, keys, sizeof keys_);
