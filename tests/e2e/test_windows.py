@@ -365,6 +365,52 @@ class WindowsSaverTest(WineTestCase):
                                  "input while the saver showed reached the %s" % kind)
 
 
+# Layouts as Wine reads them from the X server's: keys (xdotool's names; a
+# line of another program's: "altgr KEY", AltGr as Windows reports it, Left
+# Ctrl then Right Alt, or "unicode HEX", a character sent as Unicode) that
+# type a character and end the armed saver, and keys that must not.
+WINDOWS_LAYOUTS = [
+    ("de", ["udiaeresis", "odiaeresis", "adiaeresis", "ssharp", "ISO_Level3_Shift+q",
+            "altgr q", "altgr 7", "ctrl+a", "unicode 61"],
+     ["dead_acute", "Tab", "alt+x"]),
+    ("fr", ["eacute", "egrave", "ccedilla", "agrave", "ugrave", "twosuperior", "unicode e9"],
+     ["Tab"]),
+    ("ru", ["Cyrillic_ef", "ctrl+Cyrillic_es"], ["alt+Cyrillic_es"]),
+    ("gr", ["Greek_alpha", "ctrl+Greek_alpha"], ["Tab"]),
+]
+
+
+class WindowsSaverLayoutsTest(WineTestCase):
+    def tearDown(self):
+        self.x.run("setxkbmap", "us")
+
+    def press(self, key):
+        if key.startswith(("altgr ", "unicode ")):
+            self.assertEqual(self.other(*key.split(" ", 1)), 0)
+        else:
+            self.x.xdotool("key", key)
+
+    def test_keys_of_every_layout_end_it_or_not_by_what_they_type(self):
+        for layout, ending, harmless in WINDOWS_LAYOUTS:
+            self.x.run("setxkbmap", layout)
+            with self.subTest(layout=layout, keys="harmless"), self.armed("/s") as saver:
+                for key in harmless:
+                    self.press(key)
+                saver.wait_frames(5)
+                self.assertTrue(saver.running(), "one of %s ended it" % harmless)
+                self.press("space")
+                self.assertEqual(saver.wait_exit(), 0)
+            for key in ending:
+                with self.subTest(layout=layout, key=key), self.armed("/s") as saver:
+                    # One press, once: the saver is armed and the hook takes
+                    # every key, so this one must end it.
+                    self.press(key)
+                    self.assertEqual(saver.wait_exit(), 0)
+                wait_until(lambda: self.x.mode() == (1024, 768), 5, "the desktop mode")
+                self.assertEqual(self.wine(OTHER, "down").stdout.decode().split(), [],
+                                 "keys left down after %s" % key)
+
+
 class WindowsSaverOnTwoMonitorsTest(WineTestCase):
     """A second output right of the first, there before Wine starts."""
 

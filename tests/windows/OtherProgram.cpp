@@ -10,6 +10,14 @@
 //   other-program short PATH           prints PATH's short (8.3) form
 //   other-program shift                prints "down" or "up": the Shift keys as the
 //                                      system holds them for every program
+//   other-program down                 prints the virtual-key codes the system holds
+//                                      down for every program, one a line, mouse
+//                                      buttons left out
+//   other-program unicode HEX ...      types the characters of these code points as
+//                                      Unicode (VK_PACKET), as on-screen keyboards and
+//                                      remote desktops do
+//   other-program altgr KEY            presses the letter KEY with AltGr as Windows
+//                                      reports it: Left Ctrl, then Right Alt
 //   other-program popup                a topmost magenta window that takes the foreground;
 //                                      says "foreground" once it has it and, when its
 //                                      standard input closes, "keys N releases R clicks M":
@@ -36,6 +44,41 @@ std::wstring Wide(const char* text) {
   MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
   wide.resize(wide.size() - 1);
   return wide;
+}
+
+INPUT KeyInput(WORD key, WORD scan, DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.wScan = scan;
+  input.ki.dwFlags = flags;
+  return input;
+}
+
+int SendKeys(INPUT* inputs, UINT count) {
+  return SendInput(count, inputs, sizeof(INPUT)) == count ? 0 : 1;
+}
+
+// Code points in hexadecimal, one an argument (each one UTF-16 unit).
+int TypeUnicode(int count, char** codes) {
+  for (int k = 0; k < count; ++k) {
+    const auto unit = static_cast<WORD>(std::strtoul(codes[k], nullptr, 16));
+    INPUT press[] = {KeyInput(0, unit, KEYEVENTF_UNICODE),
+                     KeyInput(0, unit, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP)};
+    if (SendKeys(press, 2) != 0) return 1;
+  }
+  return 0;
+}
+
+int PressWithAltGr(char letter) {
+  const auto key = static_cast<WORD>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
+  INPUT press[] = {KeyInput(VK_LCONTROL, 0, 0),
+                   KeyInput(VK_RMENU, 0, KEYEVENTF_EXTENDEDKEY),
+                   KeyInput(key, 0, 0),
+                   KeyInput(key, 0, KEYEVENTF_KEYUP),
+                   KeyInput(VK_RMENU, 0, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP),
+                   KeyInput(VK_LCONTROL, 0, KEYEVENTF_KEYUP)};
+  return SendKeys(press, 6);
 }
 
 int Launch(const char* program, const char* line) {
@@ -178,6 +221,16 @@ int main(int argc, char** argv) {
     std::puts((GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0 ? "down" : "up");
     return 0;
   }
+  if (what == "down" && argc == 2) {
+    for (int key = 1; key < 256; ++key) {
+      const bool button = key == VK_LBUTTON || key == VK_RBUTTON || key == VK_MBUTTON ||
+                          key == VK_XBUTTON1 || key == VK_XBUTTON2;
+      if (!button && (GetAsyncKeyState(key) & 0x8000) != 0) std::printf("%d\n", key);
+    }
+    return 0;
+  }
+  if (what == "unicode" && argc >= 3) return TypeUnicode(argc - 2, argv + 2);
+  if (what == "altgr" && argc == 3) return PressWithAltGr(argv[2][0]);
   if (what == "short" && argc == 3) {
     const std::wstring path = Wide(argv[2]);
     wchar_t shorter[MAX_PATH];
@@ -188,7 +241,7 @@ int main(int argc, char** argv) {
   }
   std::fputs(
       "usage: other-program "
-      "launch|displaychange|mode|close|popup|notice|pest|short|shift ...\n",
+      "launch|displaychange|mode|close|popup|notice|pest|short|shift|down|unicode|altgr ...\n",
       stderr);
   return 2;
 }

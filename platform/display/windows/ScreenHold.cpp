@@ -183,6 +183,14 @@ class TWindowsHold final : public TScreenHold {
 
   LRESULT SaverMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DISPLAYCHANGE) monitorsChanged_ = true;
+    // A click on us where another program has the foreground (a pop-up that
+    // took it, now under us) makes us the active window again, as a click
+    // does any window; the system lets the program clicked take it. Wine does
+    // not always do it by itself, and inactive, the frames stay paused.
+    if ((message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) &&
+        GetForegroundWindow() != window) {
+      SetForegroundWindow(window);
+    }
     if (message == WM_TIMER && wParam == kTendTimer) {
       Tend();
       return 0;
@@ -335,8 +343,11 @@ class TWindowsHold final : public TScreenHold {
     sdlProc_ = nullptr;
   }
 
-  // As SDL would report it: the key with the modifiers held, and the
-  // character it types unshifted, if any. Alt+F4 still closes the saver.
+  // As SDL would report it: the key with the modifiers held, named by what it
+  // types unmodified in the layout of the program in front, and the character
+  // it types with them (AltGr's, Left Ctrl with Right Alt, among them), if
+  // any. A character a program sends as Unicode (on-screen keyboards, remote
+  // desktops) comes in the scan code. Alt+F4 still closes the saver.
   void PassOnKey(const KBDLLHOOKSTRUCT& key) {
     if (key.vkCode == VK_F4 && (modifiers_ & KMOD_ALT) != 0) {
       SDL_Event quit{};
@@ -344,13 +355,79 @@ class TWindowsHold final : public TScreenHold {
       SDL_PushEvent(&quit);
       return;
     }
-    // Return, Escape, Backspace and the printable characters are SDL's
-    // key codes as they are; letters are lower case there.
-    const UINT typed = MapVirtualKeyW(key.vkCode, MAPVK_VK_TO_CHAR) & 0x7FFFFFFFu;
-    const auto sym =
-        static_cast<SDL_Keycode>(typed >= 'A' && typed <= 'Z' ? typed - 'A' + 'a' : typed);
-    PushKeyPress(window_, sym, modifiers_,
-                 typed >= 0x20 && typed < 0x7F ? static_cast<char32_t>(sym) : 0);
+    if (key.vkCode == VK_PACKET) {
+      const char32_t sent = Printable(static_cast<char32_t>(key.scanCode & 0xFFFFu));
+      PushKeyPress(window_, static_cast<SDL_Keycode>(sent), modifiers_, sent);
+      return;
+    }
+    const HKL layout = GetKeyboardLayout(GetWindowThreadProcessId(GetForegroundWindow(), nullptr));
+    const char32_t plain = Typed(key, layout, KMOD_NONE);
+    char32_t typed = modifiers_ == KMOD_NONE ? plain : Typed(key, layout, modifiers_);
+    // AltGr comes as Left Ctrl with Right Alt. Wine's table reads Ctrl as a
+    // control code even then (AltGr+Q's @ comes out as Ctrl+@): asked again
+    // with Right Alt alone, it gives the AltGr character. (Windows itself
+    // gives it the first time.)
+    constexpr Uint16 kAltGr = KMOD_LCTRL | KMOD_RALT;
+    if (typed == 0 && (modifiers_ & kAltGr) == kAltGr && (modifiers_ & KMOD_LALT) == 0) {
+      typed = Typed(key, layout, modifiers_ & ~KMOD_LCTRL);
+      if (typed == 0 || typed == plain) typed = ListedWithAltGr(key.vkCode, layout);
+    }
+    // Return, Escape, Backspace and the printable characters are SDL's key
+    // codes as they are; letters are lower case there.
+    auto sym = static_cast<SDL_Keycode>(plain);
+    if (plain == 0) {
+      sym = static_cast<SDL_Keycode>(MapVirtualKeyW(key.vkCode, MAPVK_VK_TO_CHAR) & 0x7Fu);
+    }
+    if (sym >= 'A' && sym <= 'Z') sym += 'a' - 'A';
+    PushKeyPress(window_, sym, modifiers_, typed);
+  }
+
+  // The character the layout lists on this key at its AltGr level (Ctrl+Alt),
+  // found by asking it where its characters lie; 0 for none. For a system
+  // whose ToUnicodeEx misses that level (Wine's).
+  static char32_t ListedWithAltGr(DWORD vk, HKL layout) {
+    constexpr BYTE kCtrlAlt = 6;
+    constexpr wchar_t kLast = 0x20AC;  // the euro sign, the last on common layouts
+    for (wchar_t c = 0x21; c <= kLast; ++c) {
+      const SHORT where = VkKeyScanExW(c, layout);
+      if (where != -1 && LOBYTE(where) == vk && HIBYTE(where) == kCtrlAlt) return c;
+    }
+    return 0;
+  }
+
+  static char32_t Printable(char32_t c) { return c >= 0x20 && c != 0x7F ? c : 0; }
+
+  // The character the key types with these modifiers in that layout, or 0
+  // (none, a control code, a dead key waiting for the next). The layout's
+  // state is left as it was: a dead key's accent stays for the program in
+  // front.
+  static char32_t Typed(const KBDLLHOOKSTRUCT& key, HKL layout, Uint16 modifiers) {
+    constexpr BYTE kDown = 0x80;
+    constexpr UINT kKeepKeyboardState = 0x4;
+    BYTE state[256] = {};
+    const auto hold = [&state](UINT side, UINT either) { state[side] = state[either] = kDown; };
+    if ((modifiers & KMOD_LSHIFT) != 0) hold(VK_LSHIFT, VK_SHIFT);
+    if ((modifiers & KMOD_RSHIFT) != 0) hold(VK_RSHIFT, VK_SHIFT);
+    if ((modifiers & KMOD_LCTRL) != 0) hold(VK_LCONTROL, VK_CONTROL);
+    if ((modifiers & KMOD_RCTRL) != 0) hold(VK_RCONTROL, VK_CONTROL);
+    if ((modifiers & KMOD_LALT) != 0) hold(VK_LMENU, VK_MENU);
+    if ((modifiers & KMOD_RALT) != 0) hold(VK_RMENU, VK_MENU);
+    wchar_t out[4] = {};
+    const int count =
+        ToUnicodeEx(key.vkCode, key.scanCode, state, out, 4, kKeepKeyboardState, layout);
+    if (count < 0) {
+      // A dead key, which types nothing alone. Where the system kept its
+      // accent all the same (older systems and Wine ignore the flag), asking
+      // once more types it and leaves the layout as it was.
+      ToUnicodeEx(key.vkCode, key.scanCode, state, out, 4, kKeepKeyboardState, layout);
+      return 0;
+    }
+    if (count < 1) return 0;
+    char32_t c = out[0];
+    if (count > 1 && c >= 0xD800 && c < 0xDC00 && out[1] >= 0xDC00 && out[1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (out[1] - 0xDC00);
+    }
+    return Printable(c);
   }
 
   void Cover() {
