@@ -374,9 +374,12 @@ class TWindowsHold final : public TScreenHold {
     }
     // Return, Escape, Backspace and the printable characters are SDL's key
     // codes as they are; letters are lower case there.
+    // Those that type a control code (Return 13) are named by it; a dead key
+    // (its top bit set) names nothing.
     auto sym = static_cast<SDL_Keycode>(plain);
     if (plain == 0) {
-      sym = static_cast<SDL_Keycode>(MapVirtualKeyW(key.vkCode, MAPVK_VK_TO_CHAR) & 0x7Fu);
+      const UINT mapped = MapVirtualKeyW(key.vkCode, MAPVK_VK_TO_CHAR);
+      sym = static_cast<SDL_Keycode>((mapped & 0x80000000u) != 0 ? 0 : mapped);
     }
     if (sym >= 'A' && sym <= 'Z') sym += 'a' - 'A';
     PushKeyPress(window_, sym, modifiers_, typed);
