@@ -18,28 +18,6 @@ char32_t FirstCodePoint(const char* utf8) {
   return c;
 }
 
-// The letters of the alphabets keyboard layouts type: Latin with its accented
-// and extended letters, Greek, Cyrillic, Armenian, Hebrew, Arabic, Thai,
-// Georgian and kana. A layout's letter keys type these; its digits, signs and
-// punctuation, and the keys that type nothing, are outside them.
-bool IsLetter(char32_t c) {
-  struct TRange {
-    char32_t first;
-    char32_t last;
-  };
-  static constexpr TRange kLetters[] = {
-      {U'A', U'Z'},     {U'a', U'z'},     {0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x02AF},
-      {0x0370, 0x0373}, {0x0376, 0x037D}, {0x037F, 0x037F}, {0x0386, 0x0386}, {0x0388, 0x03FF},
-      {0x0400, 0x0481}, {0x048A, 0x052F}, {0x0531, 0x0556}, {0x0561, 0x0587}, {0x05D0, 0x05EA},
-      {0x0620, 0x064A}, {0x066E, 0x06D3}, {0x0E01, 0x0E30}, {0x0E40, 0x0E46}, {0x10A0, 0x10FA},
-      {0x10FC, 0x10FF}, {0x1E00, 0x1FBC}, {0x3041, 0x3096}, {0x30A1, 0x30FA},
-  };
-  for (const TRange& range : kLetters) {
-    if (c >= range.first && c <= range.last) return true;
-  }
-  return false;
-}
-
 char32_t FoldCase(char32_t c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
 // UTF-8, as SDL_TEXTINPUT carries it; `out` holds at least five bytes.
@@ -66,6 +44,28 @@ void Utf8Of(char32_t c, char* out) {
   }
 }
 }  // namespace
+
+// The letters of the alphabets keyboard layouts type: Latin with its accented
+// and extended letters, Greek, Cyrillic, Armenian, Hebrew, Arabic, Thai,
+// Georgian and kana. A layout's letter keys type these; its digits, signs and
+// punctuation, and the keys that type nothing, are outside them.
+bool IsLetter(char32_t c) {
+  struct TRange {
+    char32_t first;
+    char32_t last;
+  };
+  static constexpr TRange kLetters[] = {
+      {U'A', U'Z'},     {U'a', U'z'},     {0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x02AF},
+      {0x0370, 0x0373}, {0x0376, 0x037D}, {0x037F, 0x037F}, {0x0386, 0x0386}, {0x0388, 0x03FF},
+      {0x0400, 0x0481}, {0x048A, 0x052F}, {0x0531, 0x0556}, {0x0561, 0x0587}, {0x05D0, 0x05EA},
+      {0x0620, 0x064A}, {0x066E, 0x06D3}, {0x0E01, 0x0E30}, {0x0E40, 0x0E46}, {0x10A0, 0x10FA},
+      {0x10FC, 0x10FF}, {0x1E00, 0x1FBC}, {0x3041, 0x3096}, {0x30A1, 0x30FA},
+  };
+  for (const TRange& range : kLetters) {
+    if (c >= range.first && c <= range.last) return true;
+  }
+  return false;
+}
 
 char32_t CharacterFromKeyDown(SDL_Keycode key, Uint16 modifiers) {
   if (IsAltCombination(modifiers)) return 0;

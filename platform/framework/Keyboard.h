@@ -13,6 +13,11 @@
 
 #include <SDL.h>
 
+// True for a letter of the alphabets keyboard layouts type (Latin with its
+// accented and extended letters, Greek, Cyrillic, Armenian, Hebrew, Arabic,
+// Thai, Georgian, kana); false for digits, signs, punctuation and 0.
+bool IsLetter(char32_t c);
+
 // The character a key-down makes by itself (Enter 13, Escape 27, Backspace 8,
 // Ctrl+A..Z 1..26, Ctrl with another alphabet's letter that letter), or 0 when
 // any character it makes comes as text, or none.

@@ -7,7 +7,8 @@ import time
 import unittest
 
 from picture import wait_for_fitted_picture
-from wlharness import PpmShot, Sway, assert_lost_as_window_shows, suppress_wayland_leaks
+from wlharness import (PpmShot, Sway, VirtualKeyboard, assert_lost_as_window_shows,
+                       suppress_wayland_leaks)
 from harness import CAPTION, PATIENCE, Saver, alive, descendants, wait_until
 
 LOST = {"x11": "zorvane: lost the connection to the X server\n",
@@ -15,6 +16,21 @@ LOST = {"x11": "zorvane: lost the connection to the X server\n",
 
 
 SANITIZED = suppress_wayland_leaks()
+
+# Layouts as users set them on the seat's keyboard: the layout (variant,
+# group in use), the keys that end the saver and the keys that must not, each
+# named by where it sits (a US keyboard's label); a space parts keys pressed
+# one after the other. Ctrl with a letter key counts whatever its alphabet; Alt
+# combinations and a dead key alone type nothing.
+LAYOUTS = [
+    ("ru", ("ru",), ["ctrl+c", "a"], ["alt+c"]),  # Ctrl+es, ef
+    ("us,ru switched to ru", ("us,ru", None, 1), ["ctrl+c", "a"], ["ctrl+alt+c"]),
+    ("gr", ("gr",), ["ctrl+a", "a"], ["alt+a"]),  # alpha
+    ("cz", ("cz",), ["ctrl+2", "2"], ["alt+2"]),  # e with caron
+    # u with diaeresis, sharp s, AltGr's @; the acute is dead
+    ("de", ("de",), ["bracketleft", "ctrl+bracketleft", "minus", "altgr+q"], ["equal"]),
+    ("us intl", ("us", "intl"), ["ctrl+a", "apostrophe e"], ["apostrophe"]),
+]
 
 
 class WaylandDesktop:
@@ -97,6 +113,23 @@ class WaylandDesktop:
             self.assertTrue(saver.running(), "Shift alone ended the saver")
             self.assertEqual(self.key_until_ended(saver), 0)
             self.assert_left_nothing(helpers)
+
+    def test_keys_of_every_layout_end_it_or_not_by_what_they_type(self):
+        # A keyboard of the seat's own, made before the saver starts, as a
+        # desktop's is: the saver binds it once and reads real key codes.
+        for name, layout, ending, harmless in LAYOUTS:
+            for keys in [None] + ending:
+                with self.subTest(layout=name, keys=keys or "harmless"), \
+                        VirtualKeyboard(self.sway, *layout) as keyboard, \
+                        self.saver() as saver:
+                    self.wait_armed(saver)
+                    if keys is None:
+                        keyboard.press(*harmless)
+                        saver.wait_frames(5)
+                        self.assertTrue(saver.running(), "%s ended it" % harmless)
+                        keys = ending[0]
+                    keyboard.press(*keys.split())
+                    self.assertEqual(saver.wait_exit(), 0, "%s did not end it" % keys)
 
     def test_a_five_pixel_move_ends_it_and_a_four_pixel_one_does_not(self):
         with self.saver() as saver:

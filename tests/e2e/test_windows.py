@@ -386,6 +386,11 @@ WINDOWS_LAYOUTS = [
      ["Tab"]),
     ("ru", ["Cyrillic_ef", "ctrl+Cyrillic_es"], ["alt+Cyrillic_es"]),
     ("gr", ["Greek_alpha", "ctrl+Greek_alpha"], ["Tab"]),
+    ("cz", ["ecaron", "ctrl+ecaron"], ["alt+ecaron"]),
+    # No dead key here: Wine's ToUnicodeEx types a dead key's accent at once,
+    # and from the X server a dead key and the letter after it come composed
+    # by its input method, past any hook.
+    ("us -variant intl", ["e", "ctrl+a"], ["Tab", "alt+e"]),
 ]
 
 
@@ -395,13 +400,13 @@ class WindowsSaverLayoutsTest(WineTestCase):
 
     def press(self, key):
         if key.startswith(("altgr ", "unicode ")):
-            self.assertEqual(self.other(*key.split(" ", 1)), 0)
+            self.assertEqual(self.other(*key.split()), 0)
         else:
-            self.x.xdotool("key", key)
+            self.x.xdotool("key", *key.split())
 
     def test_keys_of_every_layout_end_it_or_not_by_what_they_type(self):
         for layout, ending, harmless in WINDOWS_LAYOUTS:
-            self.x.run("setxkbmap", layout)
+            self.x.run("setxkbmap", *layout.split())
             with self.subTest(layout=layout, keys="harmless"), self.armed("/s") as saver:
                 for key in harmless:
                     self.press(key)

@@ -21,6 +21,7 @@ import time
 from harness import PATIENCE, Saver, stop_process, wait_until
 
 VIRTUAL_POINTER = os.environ.get("VIRTUAL_POINTER", "virtual-pointer")
+VIRTUAL_KEYBOARD = os.environ.get("VIRTUAL_KEYBOARD", "virtual-keyboard")
 NOBODY = 65534
 
 _CONFIG = """\
@@ -245,21 +246,29 @@ class Sway:
         return mode["width"], mode["height"]
 
 
-class VirtualPointer:
-    """A pointer on sway's seat for as long as it lives."""
+class _LineHelper:
+    """A device helper on sway's seat: "ready" once the compositor knows the
+    device, then one command a line, each answered "ok" once taken."""
 
-    def __init__(self, sway):
-        self.process = subprocess.Popen([VIRTUAL_POINTER], env=sway.env, stdin=subprocess.PIPE,
+    def __init__(self, sway, argv, what):
+        self.what = what
+        self.process = subprocess.Popen(argv, env=sway.env, stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, text=True)
         if self.process.stdout.readline().strip() != "ready":
-            raise AssertionError("the virtual pointer did not start; " +
+            raise AssertionError("the virtual %s did not start; " % what +
                                  (sway.ended() or "sway still runs"))
 
-    def move(self, dx, dy):
-        self.process.stdin.write("move %d %d\n" % (dx, dy))
+    def command(self, line):
+        self.process.stdin.write(line + "\n")
         self.process.stdin.flush()
         if self.process.stdout.readline().strip() != "ok":
-            raise AssertionError("the virtual pointer did not move")
+            raise AssertionError("the virtual %s did not take %r" % (self.what, line))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
 
     def close(self):
         self.process.stdin.close()
@@ -269,3 +278,41 @@ class VirtualPointer:
             stop_process(self.process)
         self.process.stdout.close()
 
+
+class VirtualPointer(_LineHelper):
+    """A pointer on sway's seat for as long as it lives."""
+
+    def __init__(self, sway):
+        super().__init__(sway, [VIRTUAL_POINTER], "pointer")
+
+    def move(self, dx, dy):
+        self.command("move %d %d" % (dx, dy))
+
+
+# Keys by where they sit on a pc105 keyboard (evdev codes), named as on a US
+# one: what each types is up to the layout.
+KEY_CODES = {
+    "esc": 1, "1": 2, "2": 3, "minus": 12, "equal": 13, "tab": 15, "q": 16, "e": 18,
+    "bracketleft": 26, "ctrl": 29, "a": 30, "f": 33, "apostrophe": 40, "shift": 42, "c": 46,
+    "alt": 56, "f1": 59, "altgr": 100, "left": 105,
+}
+
+
+class VirtualKeyboard(_LineHelper):
+    """A keyboard on sway's seat with a layout a user sets (setxkbmap's names):
+    keys come as a physical keyboard's, by code, and type what the layout says."""
+
+    def __init__(self, sway, layout, variant=None, group=0):
+        super().__init__(sway, [VIRTUAL_KEYBOARD, layout] + ([variant] if variant else []),
+                         "keyboard")
+        if group:
+            self.command("group %d" % group)
+
+    def press(self, *chords):
+        """Each chord ("ctrl+c", "altgr+q") pressed in order and released in reverse."""
+        for chord in chords:
+            codes = [KEY_CODES[name] for name in chord.split("+")]
+            for code in codes:
+                self.command("down %d" % code)
+            for code in reversed(codes):
+                self.command("up %d" % code)

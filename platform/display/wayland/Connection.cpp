@@ -60,6 +60,7 @@ TWaylandConnection::TWaylandConnection(wl_display* display) : display_(display) 
 TWaylandConnection::~TWaylandConnection() { TearDown(); }
 
 void TWaylandConnection::TearDown() {
+  if (seat_ != nullptr) wl_seat_destroy(seat_);
   if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
   if (shm_ != nullptr) wl_shm_destroy(shm_);
   if (registry_ != nullptr) wl_registry_destroy(registry_);
@@ -79,6 +80,9 @@ void TWaylandConnection::Global(void* self, wl_registry* registry, std::uint32_t
              connection->viewporter_ == nullptr) {
     connection->viewporter_ =
         static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
+  } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && connection->seat_ == nullptr) {
+    connection->seat_ =
+        static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
   }
 }
 

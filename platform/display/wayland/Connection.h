@@ -1,7 +1,7 @@
 // TWaylandConnection: our side of SDL's connection to the compositor: an
 // event queue of our own beside SDL's (what we make reports there, and SDL's
 // event pump never sees or swallows it), the globals we bind (shared memory,
-// the viewporter), and waiting on that queue. One for all of our surfaces,
+// the viewporter, the seat), and waiting on that queue. One for all of our surfaces,
 // the saver's and the covers', shared for as long as any of them lives.
 //
 //   auto connection = TWaylandConnection::Of(window);   // throws why not
@@ -35,6 +35,7 @@ class TWaylandConnection {
   wl_display* Display() const { return display_; }
   wl_shm* Shm() const { return shm_; }
   wp_viewporter* Viewporter() const { return viewporter_; }  // nullptr where none is offered
+  wl_seat* Seat() const { return seat_; }                    // the first seat, or nullptr
   // A wrapper of `surface` whose new objects report to our queue; given back
   // with wl_proxy_wrapper_destroy.
   wl_surface* OnQueue(wl_surface* surface) const;
@@ -55,4 +56,5 @@ class TWaylandConnection {
   wl_registry* registry_ = nullptr;
   wl_shm* shm_ = nullptr;
   wp_viewporter* viewporter_ = nullptr;
+  wl_seat* seat_ = nullptr;
 };

@@ -1,10 +1,12 @@
 // The screen held on Wayland: no mode to switch to (nor to restore), no input
 // to grab (the compositor gives a full-screen surface the keyboard and the
-// pointer); black surfaces on the other outputs.
+// pointer); black surfaces on the other outputs, and the keys SDL loses read
+// in the user's layout.
 #include "platform/display/wayland/ScreenHold.h"
 
 #include <memory>
 
+#include "platform/display/wayland/LayoutKeys.h"
 #include "platform/display/wayland/OutputCovers.h"
 #include "platform/display/wayland/StartGuard.h"
 
@@ -21,6 +23,7 @@ class TWaylandHold final : public TScreenHold {
     // SDL turns text input on only where the seat had a keyboard when it
     // started; a compositor may add it later.
     SDL_StartTextInput();
+    layoutKeys_ = std::make_unique<TLayoutKeys>(window_);
     starting_.reset();
   }
 
@@ -50,6 +53,7 @@ class TWaylandHold final : public TScreenHold {
   SDL_Window* window_;
   TOutputCovers covers_;
   std::unique_ptr<TStartGuard> starting_;  // until the screen is held
+  std::unique_ptr<TLayoutKeys> layoutKeys_;
 };
 
 }  // namespace
