@@ -99,6 +99,24 @@ class NoSuchModeTest(ServerTestCase):
             self.assertEqual(saver.wait_exit(), 0)
 
 
+class NoRandRTest(ServerTestCase):
+    """A server without XRandR (some VNC and remote-desktop servers): no mode
+    to switch to, said in the saver's own words, not Xlib's."""
+
+    server_arguments = ("-extension", "RANDR")
+
+    def test_says_so_in_its_own_words_once_and_keeps_running(self):
+        with Saver(self.x) as saver:
+            box = wait_until(lambda: message_box(self.x), 10, "the error box")
+            self.x.xdotool("mousemove", "512", "384")  # over the saver's window, for the keys
+            close_box(self.x, box)
+            self.assertTrue(saver.running())
+            self.assertEqual(saver.press_until_ended("space", interval=0.1), 0)
+            self.assertEqual(saver.stderr(),
+                             "zorvane: the X server's RANDR extension is missing\n"
+                             "zorvane: Display mode cannot be changed (800x600 32bit)\n")
+
+
 class DeathDuringABoxTest(ServerTestCase):
     with_800x600 = False
 

@@ -256,8 +256,9 @@ class Screenshot:
 class XServer:
     """Xorg on a display number of its own choosing, stopped by its process id."""
 
-    def __init__(self, with_800x600=True, virtual=(1024, 768)):
+    def __init__(self, with_800x600=True, virtual=(1024, 768), arguments=()):
         self.with_800x600 = with_800x600
+        self.arguments = list(arguments)  # more of Xorg's: "-extension", "NAME" turns one off
         self.virtual = "%d %d" % virtual  # the screen: larger than the mode where asked
         self.dir = tempfile.mkdtemp(prefix="zorvane-x-")
         self.process = None
@@ -291,7 +292,7 @@ class XServer:
         self.process = subprocess.Popen(
             ["Xorg", "-displayfd", str(write_fd), "-config", conf_path, "-configdir", empty,
              "-noreset", "-nolisten", "tcp", "-novtswitch", "-sharevts",
-             "-logfile", os.path.join(self.dir, "xorg.log")],
+             "-logfile", os.path.join(self.dir, "xorg.log"), *self.arguments],
             pass_fds=(write_fd,), stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL, stderr=errors)
         errors.close()
@@ -311,8 +312,13 @@ class XServer:
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("SDL_VIDEODRIVER", None)
         self.env.pop("WAYLAND_DISPLAY", None)  # X11, even when run from a Wayland session
-        wait_until(lambda: self.mode() is not None, 10, "the X server to answer")
-        self.run("xsetroot", "-solid", "#%02x%02x%02x" % DESKTOP)
+        paint = ["xsetroot", "-solid", "#%02x%02x%02x" % DESKTOP]
+        if "RANDR" in self.arguments:  # no modes to ask for
+            wait_until(lambda: self.run(*paint, check=False).returncode == 0, 10,
+                       "the X server to answer")
+        else:
+            wait_until(lambda: self.mode() is not None, 10, "the X server to answer")
+            self.run(*paint)
 
     def stop(self):
         if self.process is not None:
@@ -437,10 +443,12 @@ class ServerTestCase(unittest.TestCase):
     """Tests that share one X server, started for the class and stopped after it."""
 
     with_800x600 = True
+    server_arguments = ()
 
     @classmethod
     def setUpClass(cls):
-        cls.x = XServer(with_800x600=cls.with_800x600).__enter__()
+        cls.x = XServer(with_800x600=cls.with_800x600,
+                        arguments=cls.server_arguments).__enter__()
 
     @classmethod
     def tearDownClass(cls):

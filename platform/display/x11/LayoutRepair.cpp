@@ -8,6 +8,7 @@
 
 #include "platform/display/x11/Monitors.h"
 #include "platform/display/x11/X11Window.h"
+#include "platform/system/linux/RandR.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void MakeRoomBeside(SDL_Window* window, const SDL_Rect& held) {
   Window xwindow = None;
   if (!X11Of(window, display, xwindow)) return;
   const Window root = DefaultRootWindow(display);
-  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+  XRRScreenResources* resources = CurrentScreenResources(display, root);
   if (resources == nullptr) return;
   struct Lit {
     RRCrtc id;
@@ -103,7 +104,7 @@ TScreenFound FindScreen(SDL_Window* window) {
   const SDL_Point size = ScreenSize(display);
   found.width = size.x;
   found.height = size.y;
-  XRRScreenResources* lit = XRRGetScreenResourcesCurrent(display, RootWindow(display, screen));
+  XRRScreenResources* lit = CurrentScreenResources(display, RootWindow(display, screen));
   ForEachLitCrtc(display, lit, [&found](RRCrtc id, const XRRCrtcInfo& crtc, const SDL_Rect&) {
     found.lit.push_back({id, crtc.mode, crtc.x, crtc.y, crtc.rotation,
                          std::vector<unsigned long>(crtc.outputs, crtc.outputs + crtc.noutput)});
@@ -111,8 +112,7 @@ TScreenFound FindScreen(SDL_Window* window) {
   if (lit != nullptr) XRRFreeScreenResources(lit);
   found.widthMm = DisplayWidthMM(display, screen);
   found.heightMm = DisplayHeightMM(display, screen);
-  XRRScreenResources* resources =
-      XRRGetScreenResourcesCurrent(display, RootWindow(display, screen));
+  XRRScreenResources* resources = CurrentScreenResources(display, RootWindow(display, screen));
   for (int i = 0; resources != nullptr && i < resources->ncrtc; ++i) {
     XRRPanning* panning = XRRGetPanning(display, resources, resources->crtcs[i]);
     if (panning == nullptr) continue;
@@ -149,7 +149,7 @@ void PutMonitorsBack(SDL_Window* window, const TScreenFound& found, SDL_Point he
   if (found.lit.empty() || !X11Of(window, display, xwindow)) return;
   const Window root = DefaultRootWindow(display);
   XGrabServer(display);
-  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+  XRRScreenResources* resources = CurrentScreenResources(display, root);
   std::vector<const TCrtcConfig*> changed;
   SDL_Point needed = ScreenSize(display);
   for (const TCrtcConfig& crtc : found.lit) {
@@ -194,7 +194,7 @@ void GiveScreenBack(SDL_Window* window, const TScreenFound& found) {
   if (found.width == 0 || !X11Of(window, display, xwindow)) return;
   const int screen = DefaultScreen(display);
   const Window root = RootWindow(display, screen);
-  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+  XRRScreenResources* resources = CurrentScreenResources(display, root);
   if (resources == nullptr) return;
   int width = found.width;
   int height = found.height;

@@ -5,13 +5,14 @@
 #include <cstring>
 
 #include "platform/display/x11/X11Window.h"
+#include "platform/system/linux/RandR.h"
 
 std::vector<SDL_Rect> MonitorAreas(SDL_Window* window) {
   std::vector<SDL_Rect> areas;
   Display* display = nullptr;
   Window xwindow = None;
   if (!X11Of(window, display, xwindow)) return areas;
-  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+  XRRScreenResources* resources = CurrentScreenResources(display, DefaultRootWindow(display));
   // Under a Wayland compositor's Xwayland (its outputs are named XWAYLAND0,
   // XWAYLAND1, ...) the compositor places X windows itself, on the output it
   // chooses: a cover meant for another monitor would land on ours, over the

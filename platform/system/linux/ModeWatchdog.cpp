@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/linux/RandR.h"
 #include "platform/system/linux/ScreenConfig.h"
 
 namespace {
@@ -46,8 +47,7 @@ std::string Describe(Display* display) {
                 DisplayWidth(display, screen), DisplayHeight(display, screen),
                 DisplayWidthMM(display, screen), DisplayHeightMM(display, screen));
   text += line;
-  XRRScreenResources* resources =
-      XRRGetScreenResourcesCurrent(display, RootWindow(display, screen));
+  XRRScreenResources* resources = CurrentScreenResources(display, RootWindow(display, screen));
   for (int i = 0; resources != nullptr && i < resources->ncrtc; ++i) {
     XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
     if (info == nullptr) continue;
@@ -81,7 +81,7 @@ void PutBack(const TScreenConfig& config) {
   if (display == nullptr) return;  // the server went with the saver: nothing to mend
   const Window root = DefaultRootWindow(display);
   XGrabServer(display);
-  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+  XRRScreenResources* resources = CurrentScreenResources(display, root);
   std::vector<const TCrtcConfig*> changed;
   for (const TCrtcConfig& crtc : config.crtcs) {
     if (resources != nullptr && Differs(display, resources, crtc)) changed.push_back(&crtc);

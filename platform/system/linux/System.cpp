@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xext.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/framework/Application.h"
 
@@ -122,6 +124,22 @@ int OnLostConnection(Display*) {
   _exit(1);
 }
 
+// A library asked for an X extension the server lacks (SDL asks for XRandR's
+// version without looking first). Xlib's own handler prints a line of its own
+// each time; ours says it once an extension, as the saver's other messages
+// do. What the saver cannot do without it, it says where it matters.
+int OnMissingExtension(Display*, const char* name, const char* reason) {
+  static char said[256] = "";
+  const std::size_t length = std::strlen(said);
+  char entry[64];
+  std::snprintf(entry, sizeof entry, "|%s|", name != nullptr ? name : "?");
+  if (std::strstr(said, entry) != nullptr) return 0;
+  if (length + std::strlen(entry) < sizeof said) std::strcat(said, entry);
+  std::fprintf(stderr, "zorvane: the X server's %s extension is %s\n",
+               name != nullptr ? name : "unnamed", reason != nullptr ? reason : "missing");
+  return 0;
+}
+
 // Every process forked while a box is up is the box's (SDL's own box, or the
 // zenity it falls back to, and that one's version check): it dies with the
 // saver, however the saver ends, and a box asked for after an ending signal
@@ -168,6 +186,7 @@ void PrepareSystem() {
   SaverPid = getpid();
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnLostConnection);
+  XSetExtensionErrorHandler(OnMissingExtension);
   struct sigaction pipe {};
   pipe.sa_sigaction = OnBrokenPipe;
   pipe.sa_flags = SA_SIGINFO;
