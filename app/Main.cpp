@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "platform/base/CommandLine.h"
 #include "platform/display/Backend.h"
-#include "platform/framework/CommandLine.h"
 #include "platform/system/HostWindow.h"
 #include "platform/system/ModeWatchdog.h"
 #include "platform/system/System.h"

@@ -1,9 +1,9 @@
 #include "app/MainForm.h"
 
 #include "app/ExitOnInput.h"
-#include "platform/framework/CommandLine.h"
+#include "platform/base/CommandLine.h"
+#include "platform/base/Errors.h"
 #include "platform/framework/Cursor.h"
-#include "platform/framework/Errors.h"
 #include "platform/system/Preview.h"
 #include "render/Frame.h"
 #include "render/Sprites.h"

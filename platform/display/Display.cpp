@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/base/Errors.h"
 #include "platform/display/Backend.h"
-#include "platform/framework/Application.h"
-#include "platform/framework/Errors.h"
-#include "platform/framework/Form.h"
 
-TDXDraw::TDXDraw(TForm* owner) : TComponent(owner) {
+TDXDraw::TDXDraw(TComponentOwner* owner) : TComponent(owner) {
   // Positions in the window, passed on in the display area's coordinates;
   // they come from the window system as 16-bit values.
   pointer_.OnRebase = [this](int x, int y) {
@@ -47,7 +45,7 @@ void TDXDraw::FormShown() {
     // Where the window shows nothing of ours until a frame is presented, a
     // saver that cannot present would sit unseen, with nothing to end it.
     if (Backend().failedTakeEnds == nullptr) throw;
-    Application.EndWithError(std::string(Backend().failedTakeEnds) + ": " + error.what());
+    throw EFatalError(std::string(Backend().failedTakeEnds) + ": " + error.what());
   } catch (...) {
     GiveDisplayBack();
     throw;
@@ -124,7 +122,9 @@ bool TDXDraw::HandleEvent(const SDL_Event& event) {
     // it covered the screen: nothing of it shows and nothing reaches it any
     // more. A saver must never run unseen; it ends as if woken, and the
     // desktop's mode comes back on the way out.
-    Application.Terminate();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
     return true;
   }
   if (event.window.event == SDL_WINDOWEVENT_EXPOSED && taken_) {

@@ -41,11 +41,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/Component.h"
 #include "platform/display/PointerRule.h"
 #include "platform/display/Presenter.h"
 #include "platform/display/ScreenHold.h"
 #include "platform/draw/Surface.h"
-#include "platform/framework/Component.h"
 
 enum class TShiftState { None };
 
@@ -57,7 +57,7 @@ class TDXDraw : public TComponent {
   using MouseRebaseEvent = std::function<void(TObject* sender, int x, int y)>;
 
   // On a form: the display is taken at the form's first showing.
-  explicit TDXDraw(TForm* owner);
+  explicit TDXDraw(TComponentOwner* owner);
   // Without a form: an offscreen back buffer of the given size.
   TDXDraw(int surfaceWidth, int surfaceHeight);
   ~TDXDraw() override;

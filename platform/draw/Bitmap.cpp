@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/base/Errors.h"
 #include "platform/draw/DrawRecord.h"
-#include "platform/framework/Errors.h"
 
 TBitmap::~TBitmap() {
   canvas_.reset();

@@ -8,10 +8,10 @@
 #include <map>
 #include <string>
 
+#include "platform/base/Errors.h"
 #include "platform/draw/Bitmap.h"
 #include "platform/draw/DrawRecord.h"
 #include "platform/draw/Raster.h"
-#include "platform/framework/Errors.h"
 
 // The canvas's one face, embedded in the executable (res/Font.S).
 extern "C" const unsigned char zorvane_font_data[];

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "platform/framework/Errors.h"
+#include "platform/base/Errors.h"
 
 TDirectDrawSurface::TDirectDrawSurface(int width, int height)
     : TDirectDrawSurface(nullptr, SDL_Rect{0, 0, width, height}) {}

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/Errors.h"
 #include "platform/display/Backend.h"
-#include "platform/framework/Errors.h"
 #include "platform/framework/Form.h"
 #include "platform/system/System.h"
 
@@ -69,7 +69,7 @@ void TApplication::Initialize() {
   // its plugins to draw some: our windows are full screen and borderless, and
   // libdecor's complaints of missing plugins would reach the user's log.
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
-  PrepareSystem();
+  PrepareSystem(HostWindow);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     const char* variable = Backend().displayVariable;
     const char* display = SDL_getenv(variable);
@@ -185,6 +185,10 @@ void TApplication::SetActive(bool active) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
+  if (dynamic_cast<const EFatalError*>(&error) != nullptr) {
+    EndWithError(error.what());
+    return;
+  }
   const std::string text = ErrorReportText(error.what());
   if (reporter_) {
     reporter_(text);

@@ -26,12 +26,9 @@
 #include <string>
 #include <vector>
 
-class TForm;
+#include "platform/base/Component.h"
 
-class TObject {
- public:
-  virtual ~TObject() = default;
-};
+class TForm;
 
 // Something that runs in the loop's idle processing and follows activation.
 class TIdleClient {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/base/Component.h"
 #include "platform/display/Backend.h"
-#include "platform/framework/Component.h"
 
 TForm::~TForm() {
   // Normally Destroy() ran already; the handlers are not called from here,

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Keyboard.h"
 #include "platform/draw/Graphics.h"
 #include "platform/framework/Application.h"
-#include "platform/framework/Keyboard.h"
 
 class TComponent;
 
-class TForm : public TObject {
+class TForm : public TObject, public TComponentOwner {
  public:
   using NotifyEvent = std::function<void(TObject* sender)>;
   using KeyPressEvent = std::function<void(TObject* sender, char32_t& key)>;
@@ -54,13 +54,13 @@ class TForm : public TObject {
   void BoxShowing(bool showing);
   void Destroy();
 
-  SDL_Window* Window() const { return window_; }
+  SDL_Window* Window() const override { return window_; }
   // True when the window is the host's (Application.HostWindow), not ours.
-  bool Hosted() const { return hosted_; }
+  bool Hosted() const override { return hosted_; }
   bool Shown() const { return shown_; }
 
-  void AddComponent(TComponent* component);
-  void RemoveComponent(TComponent* component);
+  void AddComponent(TComponent* component) override;
+  void RemoveComponent(TComponent* component) override;
 
  private:
   void PaintBackground();

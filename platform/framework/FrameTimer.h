@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/base/Clock.h"
 #include "platform/framework/Application.h"
-#include "platform/framework/Clock.h"
 
 class TDXTimer : public TObject, public TIdleClient {
  public:

@@ -4,7 +4,8 @@
 //
 //   OpenStandardStreams()  first of all: descriptors 0 to 2 are valid
 //   ProgramArguments()     what the command line says after the program's name
-//   PrepareSystem()        before SDL opens the display (error handlers)
+//   PrepareSystem(host)    before SDL opens the display (error handlers; the
+//                          host's window, 0 for none, whose going they note)
 //   WatchEndingSignals()   once SDL is up: the ways a session ends the program
 //                          arrive as SDL's quit request; the window system's
 //                          errors stay ours
@@ -29,7 +30,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // for stderr would go there. Closed ones are opened on the null device.
 void OpenStandardStreams();
 
-void PrepareSystem();
+void PrepareSystem(unsigned long hostWindow);
 void WatchEndingSignals();
 // `keep` is a child process that must outlive the box (the mode watchdog), 0 for none.
 void ShowSystemErrorBox(const char* title, const char* text, SDL_Window* parent, pid_t keep);

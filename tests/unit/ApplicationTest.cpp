@@ -2,7 +2,7 @@
 #include <SDL.h>
 
 #include "TestSupport.h"
-#include "platform/framework/Errors.h"
+#include "platform/base/Errors.h"
 #include "platform/framework/Form.h"
 #include "platform/framework/FrameTimer.h"
 

@@ -2,9 +2,9 @@
 #include <set>
 
 #include "TestSupport.h"
+#include "platform/base/Errors.h"
 #include "platform/draw/Bitmap.h"
 #include "platform/draw/Surface.h"
-#include "platform/framework/Errors.h"
 
 namespace {
 

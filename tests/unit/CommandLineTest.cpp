@@ -1,6 +1,6 @@
 // Reading a preview host's window handle from its text.
 #include "TestSupport.h"
-#include "platform/framework/Errors.h"
+#include "platform/base/Errors.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "TestSupport.h"
-#include "platform/framework/Errors.h"
+#include "platform/base/Errors.h"
 #include "render/Frame.h"
 
 namespace {

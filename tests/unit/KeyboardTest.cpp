@@ -1,7 +1,7 @@
 // Which key strokes make a character, from SDL's key and text events.
 #include <gtest/gtest.h>
 
-#include "platform/framework/Keyboard.h"
+#include "platform/base/Keyboard.h"
 
 namespace {
 

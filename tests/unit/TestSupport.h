@@ -11,9 +11,9 @@
 
 #include "app/ExitOnInput.h"
 #include "app/MainForm.h"
+#include "platform/base/CommandLine.h"
 #include "platform/draw/Bitmap.h"
 #include "platform/framework/Application.h"
-#include "platform/framework/CommandLine.h"
 #include "platform/framework/Cursor.h"
 #include "render/Sprites.h"
 #include "sim/Balls.h"

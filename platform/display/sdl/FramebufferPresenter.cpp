@@ -17,10 +17,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/base/Errors.h"
 #include "platform/display/VBlank.h"
 #include "platform/draw/Scaler.h"
 #include "platform/draw/Surface.h"
-#include "platform/framework/Errors.h"
 
 namespace {
 

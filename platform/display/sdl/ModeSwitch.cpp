@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/framework/Errors.h"
+#include "platform/base/Errors.h"
 #include "platform/system/ModeWatchdog.h"
 
 void TModeSwitch::Switch() {

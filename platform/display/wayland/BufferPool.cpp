@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/framework/Errors.h"
+#include "platform/base/Errors.h"
 
 namespace {
 constexpr wl_buffer_listener kBufferListener{TBufferPool::Released};

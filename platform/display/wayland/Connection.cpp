@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/framework/Errors.h"
+#include "platform/base/Errors.h"
 
 namespace {
 constexpr wl_registry_listener kRegistryListener{TWaylandConnection::Global,

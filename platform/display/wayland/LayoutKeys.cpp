@@ -3,8 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "platform/base/Keyboard.h"
 #include "platform/display/wayland/Connection.h"
-#include "platform/framework/Keyboard.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/base/Errors.h"
 #include "platform/display/wayland/Presenter.h"
 #include "platform/display/wayland/WindowFlags.h"
-#include "platform/framework/Errors.h"
 
 void TOutputCovers::Cover(SDL_Window* shown) {
   const int ours = SDL_GetWindowDisplayIndex(shown);

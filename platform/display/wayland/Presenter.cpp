@@ -25,12 +25,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/Errors.h"
 #include "platform/display/wayland/BufferPool.h"
 #include "platform/display/wayland/Connection.h"
 #include "platform/draw/Scaler.h"
 #include "platform/draw/Surface.h"
 #include "platform/draw/TileCompare.h"
-#include "platform/framework/Errors.h"
 
 namespace {
 

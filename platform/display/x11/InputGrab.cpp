@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/base/Keyboard.h"
 #include "platform/display/x11/X11Window.h"
-#include "platform/framework/Keyboard.h"
 
 namespace {
 constexpr int kRetryMs = 50;

@@ -17,8 +17,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/framework/Application.h"
-
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return {argv + (argc > 0 ? 1 : 0), argv + argc};
 }
@@ -28,6 +26,9 @@ namespace {
 // A host destroys its window when it is done with it, often just after its
 // SIGTERM and before we have stopped drawing: that is the end, not a fault.
 std::atomic<bool> HostWindowGone{false};
+// The host's window (HostWindow.h) we draw into, 0 for none: errors about it
+// mean it went away.
+unsigned long HostWindow = 0;
 
 // Every X error comes here, before SDL is up and again once it is, in place of
 // SDL's own handler: that one puts the desktop's modes back from inside the
@@ -39,7 +40,7 @@ std::atomic<bool> HostWindowGone{false};
 // taken away arrives as its unmapping, the host's window gone is noted here.
 // SDL's box process, a fork sharing the connection, gets the same treatment.
 int OnXError(Display* /*display*/, XErrorEvent* error) {
-  if (Application.HostWindow != 0 && error->resourceid == Application.HostWindow) {
+  if (HostWindow != 0 && error->resourceid == HostWindow) {
     HostWindowGone = true;
   }
   return 0;
@@ -182,8 +183,9 @@ void OpenStandardStreams() {
   }
 }
 
-void PrepareSystem() {
+void PrepareSystem(unsigned long hostWindow) {
   SaverPid = getpid();
+  HostWindow = hostWindow;
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnLostConnection);
   XSetExtensionErrorHandler(OnMissingExtension);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/framework/CommandLine.h"
+#include "platform/base/CommandLine.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/) {
 // A GUI program has no standard streams to speak of, and nothing it opens takes their place.
 void OpenStandardStreams() {}
 
-void PrepareSystem() {}
+void PrepareSystem(unsigned long /*hostWindow*/) {}
 
 void WatchEndingSignals() {}
 

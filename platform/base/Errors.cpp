@@ -1,4 +1,4 @@
-#include "platform/framework/Errors.h"
+#include "platform/base/Errors.h"
 
 std::string ErrorReportText(const std::string& message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {

@@ -1,8 +1,8 @@
-#include "platform/framework/CommandLine.h"
+#include "platform/base/CommandLine.h"
 
 #include <cstdint>
 
-#include "platform/framework/Errors.h"
+#include "platform/base/Errors.h"
 
 namespace {
 std::vector<std::string> commandLine;

@@ -1,20 +1,38 @@
 // TComponent: something a form owns and tells about its window's life.
+// TComponentOwner: what a component knows of its form (the framework's TForm):
+// the window, and the list it is in. Down here, so a component of any floor
+// above the base (the display's) needs nothing of the framework on top.
 #pragma once
 
 #include <SDL.h>
 
-#include "platform/framework/Application.h"
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
 
-class TForm;
+class TComponent;
+
+class TComponentOwner {
+ public:
+  virtual SDL_Window* Window() const = 0;
+  // True when the window is a host's, not ours.
+  virtual bool Hosted() const = 0;
+  virtual void AddComponent(TComponent* component) = 0;
+  virtual void RemoveComponent(TComponent* component) = 0;
+
+ protected:
+  ~TComponentOwner() = default;
+};
 
 class TComponent : public TObject {
  public:
-  explicit TComponent(TForm* owner);
+  explicit TComponent(TComponentOwner* owner);
   ~TComponent() override;
   TComponent(const TComponent&) = delete;
   TComponent& operator=(const TComponent&) = delete;
 
-  TForm* Owner() const { return owner_; }
+  TComponentOwner* Owner() const { return owner_; }
 
   // The owner's window is about to be shown for the first time: the desktop
   // is still as the user left it.
@@ -31,5 +49,5 @@ class TComponent : public TObject {
   virtual void BoxShowing(bool /*showing*/) {}
 
  private:
-  TForm* owner_;
+  TComponentOwner* owner_;
 };

@@ -12,6 +12,13 @@ class EPlatformError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A failure that leaves nothing to show: the loop ends the run with
+// "zorvane: <message>" on stderr and exit status 1, no error box.
+class EFatalError : public EPlatformError {
+ public:
+  using EPlatformError::EPlatformError;
+};
+
 // Text conversion failures ("'x' is not a valid integer value").
 class EConvertError : public EPlatformError {
  public:

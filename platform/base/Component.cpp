@@ -1,8 +1,6 @@
-#include "platform/framework/Component.h"
+#include "platform/base/Component.h"
 
-#include "platform/framework/Form.h"
-
-TComponent::TComponent(TForm* owner) : owner_(owner) {
+TComponent::TComponent(TComponentOwner* owner) : owner_(owner) {
   if (owner_ != nullptr) owner_->AddComponent(this);
 }
 

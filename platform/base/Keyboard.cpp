@@ -1,4 +1,4 @@
-#include "platform/framework/Keyboard.h"
+#include "platform/base/Keyboard.h"
 
 namespace {
 bool IsAltCombination(Uint16 modifiers) {

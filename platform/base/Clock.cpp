@@ -1,4 +1,4 @@
-#include "platform/framework/Clock.h"
+#include "platform/base/Clock.h"
 
 #include <SDL.h>
 
