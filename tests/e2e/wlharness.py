@@ -4,7 +4,10 @@ Sway starts with the headless backend and no input devices, one 1024x768
 output, in a runtime folder of its own. It refuses to run as root: under root
 it runs as nobody (setpriv), and root's clients are let into its Xwayland with
 xhost. Screenshots come from grim (screencopy), keys from wtype (a virtual
-keyboard each time), pointer moves from our virtual-pointer helper. The
+keyboard each time, with a keymap wtype makes up) or, where the layout
+matters, from our virtual-keyboard helper (a user's layout, keys by their
+evdev codes, made before the saver starts), pointer moves from our
+virtual-pointer helper. The
 seat gets that pointer once, as the compositor starts, and keeps it until the
 compositor ends, as a desktop keeps its mouse: a pointer made and dropped
 around every case let Xwayland ask for a relative pointer on a seat that had
