@@ -9,7 +9,7 @@ import unittest
 from picture import wait_for_fitted_picture
 from wlharness import (PpmShot, Sway, VirtualKeyboard, assert_lost_as_window_shows,
                        suppress_wayland_leaks)
-from harness import CAPTION, PATIENCE, Saver, alive, descendants, wait_until
+from harness import CAPTION, PATIENCE, Saver, alive, descendants, stop_process, wait_until
 
 LOST = {"x11": "zorvane: lost the connection to the X server\n",
         "wayland": "zorvane: lost the connection to the Wayland compositor\n"}
@@ -173,9 +173,16 @@ class WaylandDesktop:
                     for x in range(0, shot.width, 17)}
 
         with Sway(outputs=2) as own:
+            # Another program's window on each: whichever output the saver
+            # is not put on has one for its cover to hide.
+            for output in outputs:
+                self.addCleanup(stop_process, own.people(output))
             desktop = [colours(output) for output in outputs]
             self.assertNotIn({(0, 0, 0)}, desktop, "the desktop's background")
-            own.pointer.move(1500, 300)  # over the second output
+            # From the origin (the focus on another output warped the pointer
+            # to its middle) to the second output.
+            own.pointer.move(-4096, -4096)
+            own.pointer.move(1500, 300)
             with self.saver(own) as saver:
                 # The compositor puts the saver on one output; natively, the
                 # other is black. (Through Xwayland the compositor places X

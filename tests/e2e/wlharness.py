@@ -25,6 +25,8 @@ from harness import PATIENCE, Saver, stop_process, wait_until
 
 VIRTUAL_POINTER = os.environ.get("VIRTUAL_POINTER", "virtual-pointer")
 VIRTUAL_KEYBOARD = os.environ.get("VIRTUAL_KEYBOARD", "virtual-keyboard")
+IDLE_INHIBITOR = os.environ.get("IDLE_INHIBITOR", "idle-inhibitor")
+OTHERS_GREY = (128, 128, 128)  # the other program's window (IdleInhibitor.cpp)
 NOBODY = 65534
 
 _CONFIG = """\
@@ -237,6 +239,21 @@ class Sway:
     def picture(self, output="HEADLESS-1"):
         """The output's pixels alone (grim's PPM header is the same every time)."""
         return self.screenshot(output).pixel_bytes
+
+    def people(self, output):
+        """Another program's window on `output`, as a user's desktop has them:
+        something a cover must hide (a grey toplevel; it also keeps the
+        desktop awake, which nothing here asks about). Ended by the caller
+        with stop_process."""
+        self.swaymsg("focus", "output", output)
+        window = subprocess.Popen([IDLE_INHIBITOR], env=self.env, stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, text=True)
+        if window.stdout.readline().strip() != "ready":
+            stop_process(window)
+            raise AssertionError("the other program's window did not show")
+        wait_until(lambda: self.screenshot(output).shows(OTHERS_GREY), 5,
+                   "the other program's window on " + output)
+        return window
 
     def type(self, *args):
         """wtype, after a pause that lets the saver bind the new keyboard."""
