@@ -70,6 +70,15 @@ void TMonitorCovers::Uncover() {
   covers_.clear();
 }
 
+bool TMonitorCovers::Stale() {
+  constexpr ULONGLONG kLookEveryMs = 500;
+  if (changed_) return true;
+  const ULONGLONG now = GetTickCount64();
+  if (now - lastLook_ < kLookEveryMs) return false;
+  lastLook_ = now;
+  return MonitorsMoved();
+}
+
 // One call, in the system's order each time.
 bool TMonitorCovers::MonitorsMoved() const {
   std::vector<RECT> now;

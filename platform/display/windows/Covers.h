@@ -31,7 +31,10 @@ class TMonitorCovers {
   void Cover(HWND saver);
   void Uncover();
   bool Empty() const { return covers_.empty(); }
-  bool Stale() const { return changed_ || MonitorsMoved(); }
+  // The monitor list is looked at twice a second at most: under Wine each
+  // look refreshes the display cache, work the 50 ms tending need not
+  // repeat.
+  bool Stale();
   // A display change heard elsewhere (by the saver's own window).
   void DisplayChanged() { changed_ = true; }
   void PutOnTop(HWND saver) const;
@@ -60,4 +63,5 @@ class TMonitorCovers {
   // from 1 as windows are made), never given twice.
   Uint32 nextId_ = 0xC0000000u;
   bool changed_ = false;
+  ULONGLONG lastLook_ = 0;  // when the monitor list was last compared (GetTickCount64)
 };
