@@ -35,6 +35,19 @@ HANDLE HandleFrom(const char*& text) {
   return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(value));
 }
 
+// The primary monitor's mode is the one the registry holds for it.
+bool PrimaryInRegistryMode() {
+  DEVMODEW now{};
+  now.dmSize = sizeof now;
+  DEVMODEW saved{};
+  saved.dmSize = sizeof saved;
+  if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &now) ||
+      !EnumDisplaySettingsW(nullptr, ENUM_REGISTRY_SETTINGS, &saved)) {
+    return true;  // nothing to compare: asking again would not tell either
+  }
+  return now.dmPelsWidth == saved.dmPelsWidth && now.dmPelsHeight == saved.dmPelsHeight;
+}
+
 }  // namespace
 
 pid_t StartModeWatchdog() {
@@ -81,7 +94,18 @@ int RunAsModeWatchdog() {
   HANDLE restored = HandleFrom(text);
   WaitForSingleObject(saver, INFINITE);
   if (IsSet(changed) && !IsSet(restored)) {
-    ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr);
+    // The saver's handle is signalled as it dies, while what it did to the
+    // display may still be settling: asked once, the system has been seen
+    // (under Wine, beside a loaded machine's other work) to keep 800 x 600.
+    // Asked again until the primary monitor shows the registry's mode, for
+    // five seconds at most.
+    constexpr int kTries = 20;
+    constexpr DWORD kPauseMs = 250;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+      ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr);
+      if (PrimaryInRegistryMode()) break;
+      Sleep(kPauseMs);
+    }
     OutputDebugStringA(
         "zorvane: the saver ended without giving the screen back; the desktop's mode is "
         "restored\n");
