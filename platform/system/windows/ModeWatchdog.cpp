@@ -95,10 +95,10 @@ int RunAsModeWatchdog() {
   WaitForSingleObject(saver, INFINITE);
   if (IsSet(changed) && !IsSet(restored)) {
     // The saver's handle is signalled as it dies, while what it did to the
-    // display may still be settling: asked once, the system has been seen
-    // (under Wine, beside a loaded machine's other work) to keep 800 x 600.
-    // Asked again until the primary monitor shows the registry's mode, for
-    // five seconds at most.
+    // display may still be settling, and 800 x 600 has been seen to stay
+    // after a kill (under Wine, beside a loaded machine's other work). Asked
+    // again until the primary monitor shows the registry's mode, for five
+    // seconds at most.
     constexpr int kTries = 20;
     constexpr DWORD kPauseMs = 250;
     for (int attempt = 0; attempt < kTries; ++attempt) {
