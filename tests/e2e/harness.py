@@ -34,7 +34,8 @@ PATIENCE = 6.0 if os.environ.get("ASAN_OPTIONS") else 3.0
 
 def wait_until(condition, timeout, what, interval=0.02):
     """Polls `condition` until it returns something true; fails after `timeout`
-    s, stretched by PATIENCE."""
+    s, stretched by PATIENCE. `what` may be a function, asked only on failure
+    (for a text read then, such as a process's stderr)."""
     timeout *= PATIENCE
     deadline = time.monotonic() + timeout
     while True:
@@ -42,7 +43,8 @@ def wait_until(condition, timeout, what, interval=0.02):
         if value:
             return value
         if time.monotonic() > deadline:
-            raise AssertionError("timed out after %.1f s waiting for %s" % (timeout, what))
+            raise AssertionError("timed out after %.1f s waiting for %s"
+                                 % (timeout, what() if callable(what) else what))
         time.sleep(interval)
 
 

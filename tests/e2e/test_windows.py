@@ -228,10 +228,14 @@ class WindowsSaverTest(WineTestCase):
                         self.assertEqual((len(savers), len(guards)), (1, 1))
                         end(saver)
                         saver.wait_exit()
+                        # The guard says on the saver's stderr what it asked and saw.
                         wait_until(lambda: self.x.mode() == (1024, 768), 5,
-                                   "the guard to restore the mode")
+                                   lambda: "the guard to restore the mode; stderr: "
+                                   + saver.stderr())
                         wait_until(lambda: self.saver_and_guard() == ([], []), 5,
                                    "the guard to end")
+                        self.assertRegex(saver.stderr(),
+                                         r"asked for \d+ time\(s\), last answer 0, restored")
 
     def test_nothing_is_written_to_the_temporary_folder(self):
         temp = glob.glob(os.path.join(os.environ["WINEPREFIX"], "drive_c", "users", "*", "Temp"))

@@ -101,14 +101,24 @@ int RunAsModeWatchdog() {
     // seconds at most.
     constexpr int kTries = 20;
     constexpr DWORD kPauseMs = 250;
-    for (int attempt = 0; attempt < kTries; ++attempt) {
-      ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr);
-      if (PrimaryInRegistryMode()) break;
-      Sleep(kPauseMs);
+    int asked = 0;
+    LONG answer = DISP_CHANGE_SUCCESSFUL;
+    bool back = false;
+    while (!back && asked < kTries) {
+      if (asked > 0) Sleep(kPauseMs);
+      answer = ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr);
+      ++asked;
+      back = PrimaryInRegistryMode();
     }
-    OutputDebugStringA(
-        "zorvane: the saver ended without giving the screen back; the desktop's mode is "
-        "restored\n");
+    // Where a debugger or a test can read it: what was asked, and what came of it.
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "zorvane: the saver ended without giving the screen back; the desktop's mode "
+                  "asked for %d time(s), last answer %ld, %s\n",
+                  asked, static_cast<long>(answer), back ? "restored" : "NOT restored");
+    OutputDebugStringA(line);
+    std::fputs(line, stderr);
+    std::fflush(stderr);
   }
   return 0;
 }
