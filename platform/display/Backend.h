@@ -42,6 +42,10 @@ struct TBackend {
   const char* failedTakeEnds = nullptr;
   // What the saver's windows are made with beside their own flags (SDL's).
   Uint32 (*windowFlags)() = nullptr;
+  // Where the window system fills a window with its background colour itself
+  // (X11: the server, at each exposure), that colour set and the window filled
+  // now, true; nullptr or false where the form fills SDL's framebuffer itself.
+  bool (*fillBackground)(SDL_Window* window, SDL_Color colour) = nullptr;
   // True when this process now holds the display's one-saver claim `name`, or
   // when there is no display to ask (the caller then fails on its own);
   // false when another process holds it.

@@ -86,7 +86,10 @@ void TDXDraw::TakeDisplay() {
   surface_ = presenter_->AdoptBackBuffer();
   surface_->SetRecording(true);  // each frame draws only what changed
   taken_ = true;
-  Flip();  // the new back buffer is black
+  // The new back buffer is black: shown at once, as a repaint is, not held
+  // back to the next vertical blank (a frame's time more before the first
+  // picture).
+  if (!presenter_->Expose(*surface_)) GiveDisplayBack();
   RebasePointer();
 }
 

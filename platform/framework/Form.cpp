@@ -68,13 +68,16 @@ void TForm::Show() {
   for (TComponent* component : std::vector<TComponent*>(components_)) component->FormShown();
 }
 
-// Through the window's own framebuffer, the path the display component
-// presents by too: a window takes either that or a renderer, never both.
+// By the window system where it fills windows itself; else through the
+// window's own framebuffer, the path the display component presents by too: a
+// window takes either that or a renderer, never both.
 void TForm::PaintBackground() {
+  const SDL_Color colour{Color.R, Color.G, Color.B, 255};
+  if (Backend().fillBackground != nullptr && Backend().fillBackground(window_, colour)) return;
   if (!Backend().lendsFramebuffer) return;  // the display component's frames are all it shows
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, Color.R, Color.G, Color.B));
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, colour.r, colour.g, colour.b));
   SDL_UpdateWindowSurface(window_);
 }
 
