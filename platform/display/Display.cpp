@@ -103,6 +103,7 @@ void TDXDraw::GiveDisplayBack() {
 
 void TDXDraw::Flip() {
   if (!taken_) return;
+  pointer_.Settle(Owner() != nullptr ? Owner()->Window() : nullptr, hold_.get());
   if (hold_->BeforeFrame()) presenter_->PutAllNext();
   if (surface_->InUse()) return;
   surface_->Commit();
@@ -112,6 +113,7 @@ void TDXDraw::Flip() {
 bool TDXDraw::HandleEvent(const SDL_Event& event) {
   if (hold_ && hold_->HandleEvent(event)) return true;
   SDL_Window* window = Owner() != nullptr ? Owner()->Window() : nullptr;
+  pointer_.Settle(window, hold_.get());
   if (pointer_.HandleEvent(event, window, Bounds, hold_.get())) return true;
   if (event.type != SDL_WINDOWEVENT) return false;
   if (event.window.event == SDL_WINDOWEVENT_MOVED ||
@@ -119,12 +121,17 @@ bool TDXDraw::HandleEvent(const SDL_Event& event) {
     RebasePointer();
     return false;
   }
-  if (hold_ && hold_->CoversScreen() && event.window.event == SDL_WINDOWEVENT_HIDDEN &&
-      window != nullptr && event.window.windowID == SDL_GetWindowID(window)) {
+  const bool hidden = event.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                      event.window.event == SDL_WINDOWEVENT_MINIMIZED;
+  if (hold_ && hold_->CoversScreen() && hidden && window != nullptr &&
+      event.window.windowID == SDL_GetWindowID(window)) {
     // Unmapped (or destroyed) by the window manager or another program while
-    // it covered the screen: nothing of it shows and nothing reaches it any
-    // more. A saver must never run unseen; it ends as if woken, and the
-    // desktop's mode comes back on the way out.
+    // it covered the screen, or minimized (Windows: SC_MINIMIZE from another
+    // program, the shell's Win+D; SDL has already given the desktop's mode
+    // back then): nothing of it shows and nothing reaches it any more. A saver
+    // must never run unseen, and one that fought the shell to stay would
+    // surprise more than one that ends as if woken; the rest of the screen
+    // is given back on the way out.
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);

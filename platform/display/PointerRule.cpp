@@ -8,6 +8,7 @@
 // that changes shifts the pointer's window coordinates without the user doing
 // anything; the next real move must be measured from where the pointer now is.
 void TPointerRule::Rebase(SDL_Window* window, const TScreenHold* hold) {
+  heldBack_.clear();  // read before the change: where the pointer now is says it all
   if (window == nullptr) return;
   int x = 0;
   int y = 0;
@@ -42,6 +43,38 @@ void TPointerRule::ReportMove(const SDL_MouseMotionEvent& motion, int x, int y) 
   }
   last_ = {x, y};
   if (OnMove) OnMove(x, y);
+}
+
+void TPointerRule::Pass(const TReadMove& read) {
+  if (read.rebase) {
+    ReportRebase(read.x, read.y);
+  } else {
+    ReportMove(read.motion, read.x, read.y);
+  }
+}
+
+void TPointerRule::PassOrHold(TReadMove read, const TScreenHold* hold) {
+  const int holdBack = hold != nullptr ? hold->MovesHeldBackMs() : 0;
+  if (holdBack <= 0 && heldBack_.empty()) {
+    Pass(read);
+    return;
+  }
+  read.due = SDL_GetTicks64() + static_cast<Uint64>(holdBack > 0 ? holdBack : 0);
+  heldBack_.push_back(read);
+}
+
+void TPointerRule::Settle(SDL_Window* window, TScreenHold* hold) {
+  if (heldBack_.empty()) return;
+  if (hold != nullptr && hold->FollowMonitorChange()) {
+    Rebase(window, hold);
+    return;
+  }
+  const Uint64 now = SDL_GetTicks64();
+  while (!heldBack_.empty() && heldBack_.front().due <= now) {
+    const TReadMove read = heldBack_.front();
+    heldBack_.erase(heldBack_.begin());
+    Pass(read);
+  }
 }
 
 bool TPointerRule::HandleEvent(const SDL_Event& event, SDL_Window* window, const SDL_Rect& area,
@@ -94,10 +127,12 @@ bool TPointerRule::HandleEvent(const SDL_Event& event, SDL_Window* window, const
       if (event.motion.windowID != pointerWindow_ ||
           (event.motion.xrel == 0 && event.motion.yrel == 0)) {
         pointerWindow_ = event.motion.windowID;
-        ReportRebase(x, y);
+        PassOrHold({.rebase = true, .x = x, .y = y}, hold);
         return true;
       }
-      if (inside(x, y) || captured_ || everyMove) ReportMove(event.motion, x, y);
+      if (inside(x, y) || captured_ || everyMove) {
+        PassOrHold({.motion = event.motion, .x = x, .y = y}, hold);
+      }
       return true;
     }
     default:

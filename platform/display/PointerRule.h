@@ -10,11 +10,14 @@
 //   rule.OnMove / rule.OnRebase    receive positions in the window
 //   rule.HandleEvent(event, window, area, hold)   true for the pointer's events
 //   rule.Rebase(window, hold)      the window or the screen moved under it
+//   rule.Settle(window, hold)      between events and frames: passes on the
+//                                  moves held back that are due
 #pragma once
 
 #include <SDL.h>
 
 #include <functional>
+#include <vector>
 
 #include "platform/display/ScreenHold.h"
 
@@ -28,10 +31,24 @@ class TPointerRule {
   bool HandleEvent(const SDL_Event& event, SDL_Window* window, const SDL_Rect& area,
                    TScreenHold* hold);
   void Rebase(SDL_Window* window, const TScreenHold* hold);
+  void Settle(SDL_Window* window, TScreenHold* hold);
 
  private:
+  // A move or a crossing's rebase read but not yet passed on.
+  struct TReadMove {
+    bool rebase = false;
+    SDL_MouseMotionEvent motion{};
+    int x = 0;
+    int y = 0;
+    Uint64 due = 0;
+  };
+
   void ReportRebase(int x, int y);
   void ReportMove(const SDL_MouseMotionEvent& motion, int x, int y);
+  void Pass(const TReadMove& read);
+  void PassOrHold(TReadMove read, const TScreenHold* hold);
+
+  std::vector<TReadMove> heldBack_;  // oldest first
 
   Uint32 pointerWindow_ = 0;  // the surface the last move was over
   SDL_Point last_{0, 0};      // as last passed on

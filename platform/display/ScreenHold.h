@@ -46,6 +46,10 @@ class TScreenHold {
   // A change of the monitors read: everything refitted. True when there was
   // one; the caller then takes the pointer as where it now is.
   virtual bool FollowMonitorChange() { return false; }
+  // Where the system moves the pointer for a change of the monitors before
+  // that change can be seen (Windows), moves are held back this long, and
+  // dropped if one shows meanwhile; 0 where every move is judged as read.
+  virtual int MovesHeldBackMs() const { return 0; }
   virtual bool HandleEvent(const SDL_Event& /*event*/) { return false; }
   // Where the hold's window `windowId` lies on the screen; false when it is
   // none of the hold's.

@@ -237,6 +237,40 @@ class WindowsSaverTest(WineTestCase):
                         self.assertRegex(saver.stderr(),
                                          r"asked for \d+ time\(s\), last answer 0, restored")
 
+    def test_a_saver_deeper_than_260_characters_has_its_guard(self):
+        """Paths once stopped at 260 characters (MAX_PATH), and starting a
+        program still does where long paths are not enabled; a saver installed
+        deeper still starts its guard, which puts the mode back after a kill."""
+        folder = os.path.join(os.environ["WINEPREFIX"], "drive_c")
+        windows = "C:"
+        while len(windows) < 280:
+            folder = os.path.join(folder, "a folder with a rather long name")
+            windows += "\\a folder with a rather long name"
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(SCR, os.path.join(folder, "zorvane.scr"))
+        saver = Saver(self.x, "/s", command=("wine", os.path.join(folder, "zorvane.scr")))
+        with saver:
+            saver.wait_full_screen(WINE_START)
+            saver.wait_frames(ARMING_CHANGES)
+            self.assertNotIn("no mode guard", saver.stderr())
+            self.assertEqual(tuple(map(len, self.saver_and_guard())), (1, 1))
+            saver.signal(signal.SIGKILL)
+            saver.wait_exit()
+            wait_until(lambda: self.x.mode() == (1024, 768), 5,
+                       lambda: "the guard to restore the mode; stderr: " + saver.stderr())
+
+    def test_a_minimized_saver_ends_with_the_desktop_mode_back(self):
+        """Minimized by another program (SC_MINIMIZE, as the shell's Win+D and
+        the title bar ask; ShowWindow, as programs do), the saver would run on
+        unseen with the desktop shown: it ends as if woken instead."""
+        for how in ("syscommand", "show"):
+            with self.subTest(how=how):
+                with self.armed("/s") as saver:
+                    self.assertEqual(self.other("minimize", "SDL_app", how), 0)
+                    self.assertEqual(saver.wait_exit(10), 0, saver.stderr())
+                    self.assertEqual(self.x.mode(), (1024, 768))
+                    wait_until(lambda: self.saver_and_guard() == ([], []), 5, "the guard to end")
+
     def test_nothing_is_written_to_the_temporary_folder(self):
         temp = glob.glob(os.path.join(os.environ["WINEPREFIX"], "drive_c", "users", "*", "Temp"))
         self.assertEqual(len(temp), 1, "the Wine user's temporary folder")
@@ -488,15 +522,24 @@ class WindowsSaverOnTwoMonitorsTest(WineTestCase):
             self.assertEqual(saver.press_until_ended("a"), 0)
 
     def test_another_programs_mode_on_the_other_monitor_is_undone_at_the_end(self):
-        with self.armed("/s") as saver:
-            self.assertEqual(self.other("mode", "2", "800", "600"), 0)
-            wait_until(lambda: any(m[:2] == (800, 600) and m[2] > 0 for m in self.x.monitors()),
-                       5, "the other monitor at 800x600")
-            saver.wait_frames(3)
-            self.assertEqual(saver.press_until_ended("a"), 0)
-            self.assertNotIn("could not all be put back", saver.stderr())
-        wait_until(lambda: self.x.monitors() == [(1024, 768, 0, 0), (1024, 768, 1024, 0)], 5,
-                   "both monitors back as they were")
+        # Wherever the pointer rests: the system moves it as the monitors
+        # change (from the middle of ours or near its right edge, to that
+        # edge), which is no move of the user's.
+        for resting in ((0, 0), (400, 300), (700, 500)):
+            with self.subTest(resting=resting):
+                self.x.xdotool("mousemove", *map(str, resting))
+                with self.armed("/s") as saver:
+                    self.assertEqual(self.other("mode", "2", "800", "600"), 0)
+                    wait_until(lambda: not saver.running() or any(
+                        m[:2] == (800, 600) and m[2] > 0 for m in self.x.monitors()),
+                               5, "the other monitor at 800x600")
+                    self.assertTrue(saver.running(), "ended by the system's move of the pointer: " + saver.stderr())
+                    saver.wait_frames(5)
+                    self.assertTrue(saver.running(), "ended by the system's move of the pointer: " + saver.stderr())
+                    self.assertEqual(saver.press_until_ended("a"), 0)
+                    self.assertNotIn("could not all be put back", saver.stderr())
+                wait_until(lambda: self.x.monitors() == [(1024, 768, 0, 0), (1024, 768, 1024, 0)],
+                           5, "both monitors back as they were")
 
     def test_a_cover_closed_by_another_program_comes_back(self):
         with self.armed("/s") as saver:
@@ -550,6 +593,9 @@ class WindowsSaverWithAMonitorLitMidRunTest(MonitorsChangingTestCase):
 
 class WindowsSaverWithAMonitorMovedMidRunTest(MonitorsChangingTestCase):
     def test_a_monitor_moved_mid_run_is_covered_where_it_went_and_one_switched_off_let_go(self):
+        # Resting in the middle of ours, where the system may move the pointer
+        # as the monitors change: no move of the user's.
+        self.x.xdotool("mousemove", "400", "300")
         with self.armed("/s") as saver:
             self.light_second()
             self.x.run("xrandr", "--output", "DUMMY1", "--below", "DUMMY0")

@@ -7,6 +7,10 @@
 //                                      Windows sends on a monitor's or a mode's change
 //   other-program mode N W H           sets display N (1, 2, ...) to W x H for the session
 //   other-program close CLASS          sends WM_CLOSE to every top-level window of CLASS
+//   other-program minimize CLASS HOW   minimizes every top-level window of CLASS: HOW is
+//                                      "syscommand" (WM_SYSCOMMAND SC_MINIMIZE, as the
+//                                      title bar's button and the shell ask) or "show"
+//                                      (ShowWindow SW_MINIMIZE, as programs do)
 //   other-program short PATH           prints PATH's short (8.3) form
 //   other-program shift                prints "down" or "up": the Shift keys as the
 //                                      system holds them for every program
@@ -126,6 +130,22 @@ int Close(const char* type) {
   return closed > 0 ? 0 : 1;
 }
 
+int Minimize(const char* type, const std::string& how) {
+  const std::wstring name = Wide(type);
+  int minimized = 0;
+  for (HWND window = FindWindowW(name.c_str(), nullptr); window != nullptr;
+       window = FindWindowExW(nullptr, window, name.c_str(), nullptr)) {
+    if (how == "syscommand") {
+      PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    } else {
+      ShowWindow(window, SW_MINIMIZE);
+    }
+    ++minimized;
+  }
+  std::printf("minimized %d\n", minimized);
+  return minimized > 0 ? 0 : 1;
+}
+
 long Keys = 0;
 long Releases = 0;
 long Clicks = 0;
@@ -214,6 +234,10 @@ int main(int argc, char** argv) {
     return Mode(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
   }
   if (what == "close" && argc == 3) return Close(argv[2]);
+  if (what == "minimize" && argc == 4 && (std::string(argv[3]) == "syscommand" ||
+                                          std::string(argv[3]) == "show")) {
+    return Minimize(argv[2], argv[3]);
+  }
   if ((what == "popup" || what == "notice" || what == "pest") && argc == 2) {
     return Popup(what == "notice", what == "pest");
   }
@@ -241,7 +265,8 @@ int main(int argc, char** argv) {
   }
   std::fputs(
       "usage: other-program "
-      "launch|displaychange|mode|close|popup|notice|pest|short|shift|down|unicode|altgr ...\n",
+      "launch|displaychange|mode|close|minimize|popup|notice|pest|short|shift|down|unicode|"
+      "altgr ...\n",
       stderr);
   return 2;
 }

@@ -35,6 +35,9 @@ class TMonitorCovers {
   // look refreshes the display cache, work the 50 ms tending need not
   // repeat.
   bool Stale();
+  // The same, looked at now: for a pointer move, which may be the jump a
+  // change of the monitors made.
+  bool StaleNow() { return changed_ || MonitorsMoved(); }
   // A display change heard elsewhere (by the saver's own window).
   void DisplayChanged() { changed_ = true; }
   void PutOnTop(HWND saver) const;

@@ -61,7 +61,12 @@ class TWindowsHold final : public TScreenHold {
 
   void Take() override {
     watch_.Listen(
-        window_, [this] { covers_.DisplayChanged(); }, [this] { Tend(); });
+        window_,
+        [this] {
+          covers_.DisplayChanged();
+          changedAt_ = GetTickCount64();
+        },
+        [this] { Tend(); });
     mode_.Switch();
     grab_.Hold(window_);
     taken_ = true;
@@ -77,6 +82,24 @@ class TWindowsHold final : public TScreenHold {
     rebase_();
     return true;
   }
+
+  // Read with a pointer move: a change of the monitors, heard or seen now,
+  // makes the covers anew. The system moves the pointer as the monitors
+  // change (off a monitor that went or shrank, to an edge), at once or a
+  // while after (Wine: 150 ms and more after its WM_DISPLAYCHANGE): a move
+  // read while a change settles is where the pointer now is, no move of the
+  // user's. One after that counts again.
+  bool FollowMonitorChange() override {
+    if (!taken_ || boxShowing_) return false;
+    if (covers_.StaleNow()) Remake();
+    return changedAt_ != 0 && GetTickCount64() - changedAt_ < kSettleMs;
+  }
+
+  // The system's move comes before the change shows to us too (Wine: 80 ms
+  // before its WM_DISPLAYCHANGE). Ending the saver a quarter of a second
+  // later than the move is nothing a user sees: giving the mode back takes
+  // longer.
+  int MovesHeldBackMs() const override { return 250; }
 
   bool HandleEvent(const SDL_Event& event) override {
     if (taken_ && event.type == SDL_WINDOWEVENT &&
@@ -113,12 +136,15 @@ class TWindowsHold final : public TScreenHold {
   // on top. Not while an error box of ours is open.
   void Tend() {
     if (!taken_ || boxShowing_) return;
-    if (covers_.Stale()) {
-      covers_.Uncover();
-      Cover();
-      recovered_ = true;
-    }
+    if (covers_.Stale()) Remake();
     if (OthersAbove()) covers_.PutOnTop(watch_.Window());
+  }
+
+  void Remake() {
+    covers_.Uncover();
+    Cover();
+    recovered_ = true;
+    changedAt_ = GetTickCount64();
   }
 
   // A visible window of another program's above ours (our error box, owned
@@ -145,6 +171,8 @@ class TWindowsHold final : public TScreenHold {
   std::atomic<bool> taken_{false};
   std::atomic<bool> boxShowing_{false};
   bool recovered_ = false;  // covers made anew since the last frame
+  static constexpr ULONGLONG kSettleMs = 1000;
+  ULONGLONG changedAt_ = 0;  // the last change of the monitors heard or seen, if any
 };
 
 }  // namespace

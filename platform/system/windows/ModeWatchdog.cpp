@@ -48,6 +48,24 @@ bool PrimaryInRegistryMode() {
   return now.dmPelsWidth == saved.dmPelsWidth && now.dmPelsHeight == saved.dmPelsHeight;
 }
 
+// A path CreateProcessW can start: the file's own where it is short enough;
+// else its short (8.3) form, asked for in the long-path form; else that
+// long-path form itself, which systems that allow long paths accept.
+std::wstring StartablePath(const std::wstring& path) {
+  if (path.size() < MAX_PATH) return path;
+  const std::wstring prefix = L"\\\\?\\";
+  const std::wstring longForm = path.rfind(prefix, 0) == 0 ? path : prefix + path;
+  std::wstring shortForm(32768, L'\0');
+  const DWORD length =
+      GetShortPathNameW(longForm.c_str(), shortForm.data(), static_cast<DWORD>(shortForm.size()));
+  if (length > 0 && length < shortForm.size()) {
+    shortForm.resize(length);
+    if (shortForm.rfind(prefix, 0) == 0) shortForm.erase(0, prefix.size());
+    if (shortForm.size() < MAX_PATH) return shortForm;
+  }
+  return longForm;
+}
+
 }  // namespace
 
 pid_t StartModeWatchdog() {
@@ -63,7 +81,8 @@ pid_t StartModeWatchdog() {
   }
   static wchar_t own[32768];
   const DWORD length = GetModuleFileNameW(nullptr, own, 32768);
-  const std::wstring path = length > 0 && length < 32768 ? std::wstring(own, length) : L"";
+  const std::wstring path =
+      length > 0 && length < 32768 ? StartablePath(std::wstring(own, length)) : L"";
   const std::string handles = std::to_string(reinterpret_cast<std::uintptr_t>(self)) + " " +
                               std::to_string(reinterpret_cast<std::uintptr_t>(Changed)) + " " +
                               std::to_string(reinterpret_cast<std::uintptr_t>(Restored));
