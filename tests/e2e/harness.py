@@ -155,9 +155,10 @@ class Saver:
 
     # On an X server:
 
-    def wait_full_screen(self, timeout=10):
-        wait_until(lambda: self.server.mode() == (800, 600) or not self.running(), timeout,
-                   "the switch to 800x600")
+    def wait_full_screen(self, timeout=10, mode=(800, 600)):
+        """`mode`: as the screen reports it (600x800 on a monitor turned to portrait)."""
+        wait_until(lambda: self.server.mode() == mode or not self.running(), timeout,
+                   "the switch to %dx%d" % mode)
         if not self.running():
             raise AssertionError("the saver ended early: " + self.stderr())
 
@@ -208,10 +209,10 @@ class Saver:
             lambda: self.server.xdotool("mousemove_relative", "--", str(dx), str(dy)),
             "a move by (%d, %d)" % (dx, dy), timeout)
 
-    def wait_armed(self):
+    def wait_armed(self, mode=(800, 600)):
         """Past the tenth frame: the exit is armed. Fourteen changes of the
         picture from the switch on: up to three may be the desktop giving way to
         the saver's windows (the mode's own, a cover on another monitor), the
         rest are frames, with one to spare."""
-        self.wait_full_screen()
+        self.wait_full_screen(mode=mode)
         self.wait_frames(ARMING_CHANGES)

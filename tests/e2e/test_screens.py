@@ -8,7 +8,7 @@ import unittest
 
 from picture import wait_for_fitted_picture
 from harness import ARMING_CHANGES, CAPTION, Saver, stop_process, wait_until
-from xharness import DESKTOP, OtherClient, ServerTestCase
+from xharness import DESKTOP, OtherClient, ServerTestCase, TurnableXServer
 
 BLACK = (0, 0, 0)
 WHITE = (255, 255, 255)
@@ -375,6 +375,46 @@ class MonitorsComingAndGoingTest(ServerTestCase):
             # the user goes on moving.
             self.assertEqual(saver.move_until_ended(-10, 0), 0)
         self.assertEqual(self.x.monitors(), [(1024, 768, 0, 0)])
+
+
+class TurnedMonitorTest(ServerTestCase):
+    """A monitor turned to portrait, upside down or mirrored whose modes include
+    800x600 is taken in that mode as it is turned there (listed as 600x800 on
+    a portrait one), the picture upright and fitted, and given back as it was
+    found (mode, rotation, reflection) however the saver ends."""
+
+    server = TurnableXServer
+
+    def tearDown(self):
+        self.x.turn("--rotate", "normal", "--reflect", "normal")
+
+    def test_taken_turned_and_given_back_however_it_ends(self):
+        turns = {
+            "left": (("--rotate", "left"), (600, 800)),
+            "right, mirrored": (("--rotate", "right", "--reflect", "x"), (600, 800)),
+            "inverted": (("--rotate", "inverted"), (800, 600)),
+        }
+        endings = {
+            "key": lambda saver: self.assertEqual(saver.press_until_ended("space"), 0),
+            "SIGTERM": lambda saver: (saver.signal(signal.SIGTERM), saver.wait_exit()),
+            "SIGKILL": lambda saver: (saver.signal(signal.SIGKILL), saver.wait_exit()),
+        }
+        for turned, (how, size) in turns.items():
+            self.x.turn(*how)
+            found = self.x.layout()
+            for ending, end in endings.items():
+                with self.subTest(turned=turned, ending=ending), Saver(self.x) as saver:
+                    saver.wait_armed(mode=size)
+
+                    def shoot():
+                        saver.wait_frames(1)
+                        return self.x.screenshot()
+
+                    self.assertEqual(wait_for_fitted_picture(shoot, size), [])
+                    end(saver)
+                    # After a SIGKILL, from the watchdog.
+                    wait_until(lambda: self.x.layout() == found, 5,
+                               "the monitor as it was found: " + found)
 
 
 if __name__ == "__main__":

@@ -297,18 +297,7 @@ class XServer:
             stdout=subprocess.DEVNULL, stderr=errors)
         errors.close()
         os.close(write_fd)
-        number = b""
-        deadline = time.monotonic() + 30
-        with os.fdopen(read_fd, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                if time.monotonic() > deadline or self.process.poll() is not None:
-                    self.stop()
-                    raise AssertionError("Xorg did not start; see " + self.dir)
-                byte = pipe.read(1)
-                if not byte:
-                    continue
-                number += byte
-        self.display = ":" + number.decode().strip()
+        self.display = self._display_number(read_fd, self.process, "Xorg")
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("SDL_VIDEODRIVER", None)
         self.env.pop("WAYLAND_DISPLAY", None)  # X11, even when run from a Wayland session
@@ -319,6 +308,21 @@ class XServer:
         else:
             wait_until(lambda: self.mode() is not None, 10, "the X server to answer")
             self.run(*paint)
+
+    def _display_number(self, read_fd, process, name):
+        """The display a server started with -displayfd says it took."""
+        number = b""
+        deadline = time.monotonic() + 30
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                if time.monotonic() > deadline or process.poll() is not None:
+                    self.stop()
+                    raise AssertionError("%s did not start; see %s" % (name, self.dir))
+                byte = pipe.read(1)
+                if not byte:
+                    continue
+                number += byte
+        return ":" + number.decode().strip()
 
     def stop(self):
         if self.process is not None:
@@ -439,16 +443,53 @@ def message_box(server):
     return boxes[0][0] if boxes else None
 
 
+class TurnableXServer(XServer):
+    """Xephyr, a nested X server whose screen turns (xrandr --rotate, --reflect)
+    as a monitor set to portrait does, in a window of the dummy Xorg, which
+    cannot turn its own. Its screen starts at 1024x768 and offers 800x600."""
+
+    def start(self):
+        super().start()
+        read_fd, write_fd = os.pipe()
+        with open(os.path.join(self.dir, "xephyr.err"), "w") as errors:
+            self.nested = subprocess.Popen(
+                ["Xephyr", "-displayfd", str(write_fd), "-screen", "1024x768", "-noreset",
+                 "-nolisten", "tcp"],
+                env=self.env, pass_fds=(write_fd,), stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=errors)
+        os.close(write_fd)
+        self.display = self._display_number(read_fd, self.nested, "Xephyr")
+        self.env = dict(self.env, DISPLAY=self.display)
+        wait_until(lambda: self.mode() is not None, 10, "Xephyr to answer")
+        self.run("xsetroot", "-solid", "#%02x%02x%02x" % DESKTOP)
+
+    def stop(self):
+        if getattr(self, "nested", None) is not None:
+            stop_process(self.nested)
+        self.nested = None
+        super().stop()
+
+    def turn(self, *how):
+        """xrandr's --rotate / --reflect for the one output, e.g. turn("--rotate", "left")."""
+        self.run("xrandr", "--output", "default", *how)
+
+    def layout(self):
+        """The output's line from xrandr: its mode, place, rotation and reflection."""
+        return [line for line in self.run("xrandr", "--current").stdout.decode().splitlines()
+                if line.startswith("default ")][0]
+
+
 class ServerTestCase(unittest.TestCase):
     """Tests that share one X server, started for the class and stopped after it."""
 
     with_800x600 = True
     server_arguments = ()
+    server = XServer  # or TurnableXServer
 
     @classmethod
     def setUpClass(cls):
-        cls.x = XServer(with_800x600=cls.with_800x600,
-                        arguments=cls.server_arguments).__enter__()
+        cls.x = cls.server(with_800x600=cls.with_800x600,
+                           arguments=cls.server_arguments).__enter__()
 
     @classmethod
     def tearDownClass(cls):

@@ -11,12 +11,18 @@ void TModeSwitch::Switch() {
                                 "x" + std::to_string(wanted_.height) + " " +
                                 std::to_string(wanted_.bitCount) + "bit)";
   const int display = SDL_GetWindowDisplayIndex(window_);
+  // A monitor turned to portrait lists its modes turned: 800 x 600 shows as
+  // 600 x 800 there, and the picture is fitted upright into it.
+  SDL_DisplayMode desktop{};
+  const bool portrait = SDL_GetDesktopDisplayMode(display, &desktop) == 0 && desktop.h > desktop.w;
+  const int width = portrait ? wanted_.height : wanted_.width;
+  const int height = portrait ? wanted_.width : wanted_.height;
   SDL_DisplayMode wanted{};
   bool found = false;
   for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n && !found; ++i) {
     SDL_DisplayMode mode;
     if (SDL_GetDisplayMode(display, i, &mode) != 0) continue;
-    found = mode.w == wanted_.width && mode.h == wanted_.height &&
+    found = mode.w == width && mode.h == height &&
             static_cast<int>(SDL_BYTESPERPIXEL(mode.format)) * 8 == wanted_.bitCount;
     if (found) wanted = mode;
   }
@@ -38,11 +44,11 @@ void TModeSwitch::Switch() {
   }
   fullScreen_ = true;
   SDL_GetWindowPosition(window_, &held_.x, &held_.y);
-  held_.w = wanted_.width;
-  held_.h = wanted_.height;
+  held_.w = width;
+  held_.h = height;
   SDL_DisplayMode current;
-  if (SDL_GetCurrentDisplayMode(display, &current) != 0 || current.w != wanted_.width ||
-      current.h != wanted_.height) {
+  if (SDL_GetCurrentDisplayMode(display, &current) != 0 || current.w != width ||
+      current.h != height) {
     std::fprintf(stderr, "zorvane: the display did not take the mode: %s\n", SDL_GetError());
     throw EPlatformError(modeError);
   }
