@@ -41,6 +41,14 @@ class TIdleSource {
   // News already read from Fd() but not yet handed on (a call made outside
   // Read() read it): Read() at once, whether or not Fd() is readable.
   virtual bool Pending() { return false; }
+  // While a program keeps the screen on (org.freedesktop.ScreenSaver's
+  // Inhibit): where the source's own timer blanks the screen too, it holds
+  // still (X11: the server's, as XScreenSaverSuspend does, so blanking and
+  // DPMS wait as well). Elsewhere the launcher alone holds the saver back.
+  virtual void Suspend(bool /*suspended*/) {}
+  // Input a program made up (SimulateUserActivity): the idle time starts
+  // again where the source can be told so.
+  virtual void UserActivity() {}
 };
 
 class ESourceLost : public std::runtime_error {

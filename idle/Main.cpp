@@ -2,11 +2,13 @@
 //
 //   zorvane-idle [--timeout SECONDS] [--verbose] [-- COMMAND [ARGUMENT...]]
 //
-// It watches the one idle source the session offers (idle/IdleSource.h), starts
-// the command when the user has been idle that long (600 s unless told; the
-// zorvane installed beside this program unless told), waits for it to end and
-// watches again. A saver that crashed or was killed is started again only after
-// the user has come back and gone idle once more.
+// It watches the one idle source the session offers (idle/IdleSource.h) and,
+// where no other program does, serves org.freedesktop.ScreenSaver on the
+// session bus for players that keep the screen on (idle/ScreenSaverService.h).
+// It starts the command when the user has been idle that long (600 s unless
+// told; the zorvane installed beside this program unless told) and nothing
+// holds the saver back, waits for it to end and watches again. A saver that crashed or was killed
+// is started again only after the user has come back and gone idle once more.
 //
 // One a session: a second one says so and ends with status 0. SIGTERM, SIGINT
 // and SIGHUP end it at once; a saver it started runs on, in a process group of
@@ -27,10 +29,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "idle/IdleSource.h"
+#include "idle/ScreenSaverService.h"
 
 extern char** environ;
 
@@ -48,7 +52,9 @@ constexpr const char* kUsage =
     "\n"
     "It watches ext-idle-notify or org_kde_kwin_idle on Wayland, GNOME's IdleMonitor on\n"
     "the session bus, or the X server's screen saver, whichever the session offers, so\n"
-    "a video player that keeps the desktop awake keeps the saver off. See zorvane-idle(1).\n";
+    "a video player that keeps the desktop awake keeps the saver off. Where no other\n"
+    "program does, it serves org.freedesktop.ScreenSaver on the session bus for them.\n"
+    "See zorvane-idle(1).\n";
 
 constexpr int kDefaultTimeout = 600;  // seconds
 constexpr int kLongestTimeout = 86400;
@@ -169,6 +175,13 @@ std::unique_ptr<TIdleSource> OpenIdleSource(int timeoutMs, std::string& tried) {
   return OpenX11Idle(timeoutMs, tried);
 }
 
+std::uint64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000U +
+         static_cast<std::uint64_t>(now.tv_nsec) / 1000000U;
+}
+
 std::string Joined(const std::vector<std::string>& words) {
   std::string line;
   for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
@@ -247,14 +260,22 @@ int main(int argc, char** argv) {
   // the source still says so: news may have waited (we were stopped, the
   // machine stalled) for an idle period the user has already ended.
   bool idleLast = false;
+  // Idle while something held the saver back (an inhibition, made-up input):
+  // started once nothing does, if the user is idle still.
+  bool idleHeld = false;
+  std::uint64_t idleSinceMs = 0;  // when the user went idle, while idle; else 0
+  std::uint64_t holdUntilMs = 0;  // made-up input counts as the user's until then
+  const std::uint64_t timeoutMs = static_cast<std::uint64_t>(options.timeout) * 1000U;
+  std::unique_ptr<TScreenSaverService> service = TScreenSaverService::Open(options.verbose);
   const auto news = [&](bool idle) {
     if (options.verbose)
       std::fputs(idle ? "zorvane-idle: idle\n" : "zorvane-idle: active\n", stderr);
     idleLast = idle;
+    idleSinceMs = idle ? NowMs() - timeoutMs : 0;
+    if (!idle) idleHeld = false;
   };
-  const auto startIfIdle = [&] {
-    if (!idleLast || saver != 0) return;
-    idleLast = false;
+  const auto start = [&] {
+    idleHeld = false;
     if (!source->IdleNow()) {
       if (options.verbose) std::fputs("zorvane-idle: no longer idle\n", stderr);
       return;
@@ -263,11 +284,51 @@ int main(int argc, char** argv) {
     if (saver != 0 && options.verbose) {
       std::fprintf(stderr, "zorvane-idle: started the saver (process %d)\n", saver);
     }
+    if (saver != 0 && service) service->SetActive(true);
   };
+  const auto startIfIdle = [&] {
+    if (!idleLast || saver != 0) return;
+    idleLast = false;
+    if ((service && service->Inhibited()) || NowMs() < holdUntilMs) {
+      if (options.verbose) std::fputs("zorvane-idle: idle, but the saver is held back\n", stderr);
+      idleHeld = true;
+      return;
+    }
+    start();
+  };
+  const auto startIfHeldIdle = [&] {
+    if (idleHeld && saver == 0 && !(service && service->Inhibited()) && NowMs() >= holdUntilMs) {
+      start();
+    }
+  };
+  if (service) {
+    service->OnInhibitedChanged = [&](bool inhibited) {
+      source->Suspend(inhibited);
+      if (!inhibited) startIfHeldIdle();
+    };
+    service->OnUserActivity = [&] {
+      source->UserActivity();
+      holdUntilMs = NowMs() + timeoutMs;
+      // Input ends a saver that shows, as the user's would.
+      if (saver != 0) kill(saver, SIGTERM);
+    };
+    service->IdleSeconds = [&] {
+      return idleSinceMs == 0 ? std::uint32_t{0}
+                              : static_cast<std::uint32_t>((NowMs() - idleSinceMs) / 1000U);
+    };
+    fcntl(service->Fd(), F_SETFD, FD_CLOEXEC);
+  }
   for (;;) {
-    pollfd ready[2] = {{source->Fd(), POLLIN, 0}, {signals, POLLIN, 0}};
-    const bool pending = source->Pending();
-    const int waited = poll(ready, 2, pending ? 0 : source->CheckEveryMs());
+    pollfd ready[3] = {{source->Fd(), POLLIN, 0}, {signals, POLLIN, 0}, {-1, POLLIN, 0}};
+    if (service) ready[2].fd = service->Fd();
+    const bool pending = source->Pending() || (service && service->Pending());
+    int wait = pending ? 0 : source->CheckEveryMs();
+    if (idleHeld && holdUntilMs > 0) {
+      const std::uint64_t now = NowMs();
+      const int untilHeld = holdUntilMs > now ? static_cast<int>(holdUntilMs - now) : 0;
+      wait = wait < 0 ? untilHeld : std::min(wait, untilHeld);
+    }
+    const int waited = poll(ready, 3, wait);
     if (waited == 0 && !pending) source->Check();
     if (waited < 0) {
       if (errno == EINTR) continue;
@@ -288,6 +349,7 @@ int main(int argc, char** argv) {
     for (pid_t ended; (ended = waitpid(-1, &status, WNOHANG)) > 0;) {
       if (ended != saver) continue;
       saver = 0;
+      if (service) service->SetActive(false);
       if (options.verbose) {
         if (WIFEXITED(status)) {
           std::fprintf(stderr, "zorvane-idle: the saver ended with status %d\n",
@@ -297,6 +359,10 @@ int main(int argc, char** argv) {
         }
       }
     }
+    if (service && (service->Pending() || ready[2].revents != 0) && !service->Process()) {
+      service.reset();  // the bus went away: idleness still starts the saver
+    }
+    startIfHeldIdle();
     if (pending || (ready[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       try {
         idleLast = false;

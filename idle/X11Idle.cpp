@@ -49,6 +49,14 @@ class TX11Idle final : public TIdleSource {
   bool IdleNow() override;
   // A round trip (a look, a query) reads what came before its reply.
   bool Pending() override { return XQLength(display_) > 0; }
+  void Suspend(bool suspended) override {
+    XScreenSaverSuspend(display_, suspended ? True : False);
+    XFlush(display_);
+  }
+  void UserActivity() override {
+    XResetScreenSaver(display_);
+    XFlush(display_);
+  }
 
  private:
   static constexpr int kCheckEveryMs = 5000;

@@ -10,6 +10,7 @@ import tempfile
 import threading
 
 import dbus
+import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
 
@@ -76,6 +77,17 @@ class SessionBus:
         self.process.stdout.close()
 
 
+class _DesktopScreenSaver(dbus.service.Object):
+    """org.freedesktop.ScreenSaver as GNOME's shell and KDE's session serve it
+    on their own buses: there, zorvane-idle leaves the name alone. (A compositor
+    alone, without its session, would find zorvane-idle's, and kwin reads an
+    active saver there as a locked screen: no screenshots.)"""
+
+    @dbus.service.method("org.freedesktop.ScreenSaver", out_signature="b")
+    def GetActive(self):
+        return False
+
+
 class BusDesktop:
     """A compositor (`name`) with a folder, a runtime folder and a session bus
     of its own; its Wayland socket is `socket`."""
@@ -107,6 +119,12 @@ class BusDesktop:
         self.env = dict(base, DBUS_SESSION_BUS_ADDRESS=self.session_bus.address,
                         WAYLAND_DISPLAY=self.socket)
 
+        def serve():
+            served = self.session_bus.served
+            name = dbus.service.BusName("org.freedesktop.ScreenSaver", served)
+            return name, _DesktopScreenSaver(served, "/org/freedesktop/ScreenSaver")
+        self.screen_saver = self.session_bus.in_loop(serve)
+
     def launch(self, command, on_bus, timeout, env=None):
         """Starts the compositor, logging to a file, and waits for `on_bus`
         to be owned on its bus."""
@@ -135,6 +153,9 @@ class BusDesktop:
     def stop(self):
         self.kill()
         if self.session_bus is not None:
+            # Let go on the loop's thread, not by the garbage collector later.
+            self.session_bus.in_loop(lambda: self.screen_saver[1].remove_from_connection())
+            self.screen_saver = None
             self.session_bus.close()
             self.session_bus = None
         shutil.rmtree(self.dir, ignore_errors=True)

@@ -10,6 +10,7 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -17,6 +18,7 @@ import unittest
 from kwinharness import KWin
 from mutterharness import Mutter
 from picture import wait_for_fitted_picture
+from sessionbus import SessionBus
 from wlharness import Sway, assert_lost_as_window_shows, suppress_wayland_leaks
 from harness import PATIENCE, ZORVANE, alive, stop_process, wait_until
 from xharness import OtherClient, XServer
@@ -252,7 +254,144 @@ class IdleRow:
         self.end_saver(launcher, launcher.wait_started(1), 1)
 
 
-class X11Row(IdleRow, unittest.TestCase):
+# A video player on the session bus: each line it reads is a call to
+# org.freedesktop.ScreenSaver (at the path given), each line it prints the
+# answer or "error NAME". Its inhibitions go with it when it is killed.
+PLAYER = r"""
+import sys
+import dbus
+bus = dbus.bus.BusConnection(sys.argv[1])
+saver = dbus.Interface(bus.get_object("org.freedesktop.ScreenSaver", sys.argv[2]),
+                       "org.freedesktop.ScreenSaver")
+print("ready", flush=True)
+for line in sys.stdin:
+    call, *args = line.split()
+    try:
+        if call == "inhibit":
+            print(int(saver.Inhibit("player", "Playing a film")), flush=True)
+        elif call == "uninhibit":
+            saver.UnInhibit(dbus.UInt32(int(args[0])))
+            print("ok", flush=True)
+        elif call == "uninhibit-text":  # a wrong argument type, sent as it is
+            bus.call_blocking("org.freedesktop.ScreenSaver", sys.argv[2],
+                              "org.freedesktop.ScreenSaver", "UnInhibit", "s", [args[0]])
+            print("ok", flush=True)
+        elif call == "simulate":
+            saver.SimulateUserActivity()
+            print("ok", flush=True)
+        elif call == "active":
+            print(bool(saver.GetActive()), flush=True)
+    except dbus.DBusException as error:
+        print("error " + error.get_dbus_name(), flush=True)
+"""
+
+
+class Player:
+    def __init__(self, address, path="/org/freedesktop/ScreenSaver"):
+        self.process = subprocess.Popen([sys.executable, "-c", PLAYER, address, path],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        assert self.process.stdout.readline().strip() == "ready"
+
+    def ask(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+        return self.process.stdout.readline().strip()
+
+    def kill(self):
+        self.process.kill()
+        self.process.wait()
+        for stream in (self.process.stdin, self.process.stdout):
+            stream.close()
+
+
+class ScreenSaverServiceCases:
+    """Where no desktop serves org.freedesktop.ScreenSaver, zorvane-idle does:
+    a player's inhibition keeps the saver off until released or the player is
+    gone, made-up activity postpones it, and a bus where another program
+    serves the name is left alone. Each case on a session bus of its own."""
+
+    def bus_env(self):
+        folder = tempfile.mkdtemp(prefix="zorvane-bus-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        bus = SessionBus(folder, self.env)
+        self.addCleanup(bus.close)
+        return bus, dict(self.env, DBUS_SESSION_BUS_ADDRESS=bus.address)
+
+    def player(self, bus, path="/org/freedesktop/ScreenSaver"):
+        player = Player(bus.address, path)
+        self.addCleanup(player.kill)
+        return player
+
+    def launcher_on(self, env):
+        launcher = Launcher(env)
+        self.addCleanup(launcher.stop)
+        wait_until(lambda: "org.freedesktop.ScreenSaver" in launcher.log(), 10,
+                   "zorvane-idle to say whether it serves the name")
+        self.assertIn("serving org.freedesktop.ScreenSaver", launcher.log())
+        return launcher
+
+    def test_a_players_inhibition_keeps_it_off_until_released_or_the_player_is_gone(self):
+        bus, env = self.bus_env()
+        self.nudge()
+        launcher = self.launcher_on(env)
+        player = self.player(bus)
+        cookie = player.ask("inhibit")
+        self.assertRegex(cookie, r"^\d+$")
+        self.assertEqual(player.ask("active"), "False")
+        self.wait_idle(2 * IDLE + 2)
+        self.assertEqual(launcher.started(), [], "a saver started over a film")
+        self.assertEqual(player.ask("uninhibit " + cookie), "ok")
+        first = launcher.wait_started(1)
+        wait_until(lambda: player.ask("active") == "True", 10, "GetActive to say so")
+        self.end_saver(launcher, first, 1)
+        # Another player, on the older path, killed while it inhibits.
+        other = self.player(bus, "/ScreenSaver")
+        self.assertRegex(other.ask("inhibit"), r"^\d+$")
+        self.wait_idle(2 * IDLE + 2)
+        self.assertEqual(len(launcher.started()), 1, "a saver started over a film")
+        other.kill()
+        self.assertIn("left the bus", launcher.log() if launcher.wait_started(2) else "")
+        self.end_saver(launcher, launcher.started()[1], 2)
+
+    def test_made_up_activity_postpones_it(self):
+        bus, env = self.bus_env()
+        self.nudge()
+        launcher = self.launcher_on(env)
+        player = self.player(bus)
+        begun = time.monotonic()
+        while time.monotonic() - begun < 2 * IDLE + 2:
+            self.assertEqual(player.ask("simulate"), "ok")
+            time.sleep(IDLE / 4)
+        self.assertEqual(launcher.started(), [], "a saver started while a program said the user was active")
+        self.end_saver(launcher, launcher.wait_started(1), 1)
+
+    def test_bad_callers_break_nothing_and_another_programs_name_is_left_alone(self):
+        bus, env = self.bus_env()
+        launcher = Launcher(env, timeout=600)
+        self.addCleanup(launcher.stop)
+        wait_until(lambda: "serving org.freedesktop.ScreenSaver" in launcher.log(), 10,
+                   "zorvane-idle to serve the name")
+        player, other = self.player(bus), self.player(bus)
+        cookie = player.ask("inhibit")
+        self.assertEqual(other.ask("uninhibit " + cookie), "error org.freedesktop.DBus.Error.AccessDenied")
+        self.assertEqual(other.ask("uninhibit 4242424"), "error org.freedesktop.DBus.Error.InvalidArgs")
+        self.assertEqual(other.ask("uninhibit-text x"), "error org.freedesktop.DBus.Error.InvalidArgs")
+        answers = [other.ask("inhibit") for _ in range(100)]
+        self.assertIn("error org.freedesktop.DBus.Error.LimitsExceeded", answers)
+        self.assertEqual(player.ask("uninhibit " + cookie), "ok", "the owner's inhibition stayed")
+        launcher.stop()
+        # A bus where another program serves the name: left to it.
+        bus.calls.request_name("org.freedesktop.ScreenSaver")
+        second = Launcher(env, timeout=600)
+        self.addCleanup(second.stop)
+        wait_until(lambda: "org.freedesktop.ScreenSaver" in second.log(), 10,
+                   "zorvane-idle to say whether it serves the name")
+        self.assertIn("served by another program: left to it", second.log())
+        self.assertEqual(bus.calls.get_name_owner("org.freedesktop.ScreenSaver"),
+                         bus.calls.get_unique_name())
+
+
+class X11Row(IdleRow, ScreenSaverServiceCases, unittest.TestCase):
     source = "MIT-SCREEN-SAVER (X11)"
 
     @classmethod
@@ -403,7 +542,7 @@ class X11Row(IdleRow, unittest.TestCase):
                 launcher.stop()
 
 
-class SwayRow(IdleRow, unittest.TestCase):
+class SwayRow(IdleRow, ScreenSaverServiceCases, unittest.TestCase):
     source = "org_kde_kwin_idle (Wayland)"
 
     @classmethod
