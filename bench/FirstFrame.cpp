@@ -49,8 +49,8 @@ bool ShowsAPicture(Display* display, Window window) {
       attributes.map_state != IsViewable) {
     return false;
   }
-  XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height,
-                            AllPlanes, ZPixmap);
+  XImage* image =
+      XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
   if (image == nullptr) return false;
   std::set<unsigned long> colours;
   for (int y = 0; y < image->height && colours.size() < 3; y += 4) {

@@ -13,15 +13,16 @@ namespace {
 // change of the monitors when `changed` is set.
 class TTestHold final : public TScreenHold {
  public:
-  explicit TTestHold(int heldBackMs) : heldBackMs_(heldBackMs) {}
+  explicit TTestHold(int holdBackMs) : heldBackMs(holdBackMs) {}
   bool FollowMonitorChange() override { return changed; }
-  int MovesHeldBackMs() const override { return heldBackMs_; }
+  int MovesHeldBackMs() const override { return heldBackMs; }
   bool CoversScreen() const override { return true; }
+  int heldBackMs;
   bool changed = false;
-
- private:
-  int heldBackMs_;
 };
+
+// Held back longer than any stall of a loaded machine between two lines.
+constexpr int kLong = 60000;
 
 SDL_Event Motion(int x, int y, int xrel, int yrel) {
   SDL_Event event{};
@@ -65,29 +66,33 @@ TEST_F(PointerRuleTest, WithoutHoldingBackAMoveIsPassedOnAsRead) {
   EXPECT_EQ(seen_, (std::vector<TSeen>{{'r', 100, 100}, {'m', 110, 100}}));
 }
 
+TEST_F(PointerRuleTest, HeldBackMovesAreNotPassedOnBeforeTheyAreDue) {
+  TTestHold hold(kLong);
+  Read(Motion(110, 100, 10, 0), hold);
+  rule_.Settle(nullptr, &hold);
+  EXPECT_TRUE(seen_.empty());
+}
+
 TEST_F(PointerRuleTest, HeldBackMovesArePassedOnInOrderOnceDue) {
-  TTestHold hold(30);
+  TTestHold hold(1);
   Read(Motion(110, 100, 10, 0), hold);
   Read(Motion(110, 130, 0, 30), hold);
-  rule_.Settle(nullptr, &hold);
-  EXPECT_TRUE(seen_.empty()) << "passed on before they were due";
-  WaitPast(30);
+  WaitPast(1);
   rule_.Settle(nullptr, &hold);
   EXPECT_EQ(seen_, (std::vector<TSeen>{{'r', 100, 100}, {'m', 110, 100}, {'m', 110, 130}}));
 }
 
 TEST_F(PointerRuleTest, HeldBackMovesAreDroppedWhenAChangeOfTheMonitorsShowsFirst) {
-  TTestHold hold(30);
+  TTestHold hold(kLong);
   Read(Motion(799, 100, 400, 0), hold);  // the system's jump to the edge
   hold.changed = true;                   // the change it came with shows
   rule_.Settle(nullptr, &hold);
-  hold.changed = false;
-  WaitPast(30);
-  rule_.Settle(nullptr, &hold);
   EXPECT_TRUE(seen_.empty());
   // A move after that counts again, from where the system put the pointer.
+  hold.changed = false;
+  hold.heldBackMs = 1;
   Read(Motion(820, 100, 21, 0), hold);
-  WaitPast(30);
+  WaitPast(1);
   rule_.Settle(nullptr, &hold);
   EXPECT_EQ(seen_, (std::vector<TSeen>{{'r', 799, 100}, {'m', 820, 100}}));
 }

@@ -234,8 +234,8 @@ int main(int argc, char** argv) {
     return Mode(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
   }
   if (what == "close" && argc == 3) return Close(argv[2]);
-  if (what == "minimize" && argc == 4 && (std::string(argv[3]) == "syscommand" ||
-                                          std::string(argv[3]) == "show")) {
+  if (what == "minimize" && argc == 4 &&
+      (std::string(argv[3]) == "syscommand" || std::string(argv[3]) == "show")) {
     return Minimize(argv[2], argv[3]);
   }
   if ((what == "popup" || what == "notice" || what == "pest") && argc == 2) {
