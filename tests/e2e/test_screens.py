@@ -3,6 +3,7 @@ when another client changes that monitor's mode while it runs."""
 import re
 import signal
 import subprocess
+import sys
 import time
 import unittest
 
@@ -385,9 +386,6 @@ class TurnedMonitorTest(ServerTestCase):
 
     server = TurnableXServer
 
-    def tearDown(self):
-        self.x.turn("--rotate", "normal", "--reflect", "normal")
-
     def test_taken_turned_and_given_back_however_it_ends(self):
         turns = {
             "left": (("--rotate", "left"), (600, 800)),
@@ -399,22 +397,38 @@ class TurnedMonitorTest(ServerTestCase):
             "SIGTERM": lambda saver: (saver.signal(signal.SIGTERM), saver.wait_exit()),
             "SIGKILL": lambda saver: (saver.signal(signal.SIGKILL), saver.wait_exit()),
         }
-        for turned, (how, size) in turns.items():
+
+        def take_and_end(how, size, end):
+            self.x.start_nested()
             self.x.turn(*how)
             found = self.x.layout()
+            with Saver(self.x) as saver:
+                saver.wait_armed(mode=size)
+
+                def shoot():
+                    saver.wait_frames(1)
+                    return self.x.screenshot()
+
+                self.assertEqual(wait_for_fitted_picture(shoot, size), [])
+                end(saver)
+            # After a SIGKILL, from the watchdog.
+            wait_until(lambda: self.x.layout() == found, 5,
+                       "the monitor as it was found: " + found)
+
+        for turned, (how, size) in turns.items():
             for ending, end in endings.items():
-                with self.subTest(turned=turned, ending=ending), Saver(self.x) as saver:
-                    saver.wait_armed(mode=size)
-
-                    def shoot():
-                        saver.wait_frames(1)
-                        return self.x.screenshot()
-
-                    self.assertEqual(wait_for_fitted_picture(shoot, size), [])
-                    end(saver)
-                    # After a SIGKILL, from the watchdog.
-                    wait_until(lambda: self.x.layout() == found, 5,
-                               "the monitor as it was found: " + found)
+                with self.subTest(turned=turned, ending=ending):
+                    try:
+                        take_and_end(how, size, end)
+                    except Exception:
+                        # Xephyr stands in for the turned monitor; when it
+                        # dies of a signal of its own, the round says nothing
+                        # of the saver and is played once more on a new one.
+                        crash = self.x.nested_crash()
+                        if crash is None:
+                            raise
+                        sys.stderr.write("Xephyr crashed; once more:\n" + crash)
+                        take_and_end(how, size, end)
 
 
 if __name__ == "__main__":

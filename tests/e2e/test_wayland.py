@@ -193,7 +193,12 @@ class WaylandDesktop:
                             if len({own.raw_screen(o) for _ in range(3)}) == 3 and
                             colours(o) != {(0, 0, 0)}]
 
-                shown = wait_until(animated, 5, "frames on an output")[0]
+                def why():  # what a failure here has to go on
+                    return "frames on an output (saver %s, stderr %r; sway's windows: %s)" % (
+                        "running" if saver.running() else "ended", saver.stderr(),
+                        own.windows())
+
+                shown = wait_until(animated, 5, why)[0]
                 other = [o for o in outputs if o != shown][0]
                 if self.driver == "wayland":
                     wait_until(lambda: colours(other) == {(0, 0, 0)}, 5,

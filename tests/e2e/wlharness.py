@@ -226,6 +226,26 @@ class Sway:
     def swaymsg(self, *args):
         return subprocess.run(["swaymsg", *args], env=self.env, capture_output=True, timeout=10)
 
+    def windows(self):
+        """Every window in sway's tree, as (output, name, full screen, visible,
+        rect): for the messages of failed waits."""
+        import json
+        found = []
+
+        def walk(node, output):
+            if node.get("type") == "output":
+                output = node["name"]
+            if node.get("type") in ("con", "floating_con") and not node.get("nodes"):
+                rect = node["rect"]
+                found.append((output, node.get("name"), node.get("fullscreen_mode"),
+                              node.get("visible"),
+                              (rect["x"], rect["y"], rect["width"], rect["height"])))
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child, output)
+
+        walk(json.loads(self.swaymsg("-t", "get_tree").stdout), None)
+        return found
+
     def raw_screen(self, output="HEADLESS-1"):
         """The output's pixels, the cursor included where the compositor shows one."""
         return wait_until(lambda: subprocess.run(["grim", "-c", "-o", output, "-t", "ppm", "-"],

@@ -450,23 +450,44 @@ class TurnableXServer(XServer):
 
     def start(self):
         super().start()
+        self.outer_env = self.env
+        self.nested = None
+        self.start_nested()
+
+    def start_nested(self):
+        """A new Xephyr in place of the last one (a turn starts from a fresh
+        server: Xephyr's own faults are not what a case tries)."""
+        self.stop_nested()
         read_fd, write_fd = os.pipe()
-        with open(os.path.join(self.dir, "xephyr.err"), "w") as errors:
+        self.nested_log = os.path.join(self.dir, "xephyr-%d.err" % time.monotonic_ns())
+        with open(self.nested_log, "w") as errors:
             self.nested = subprocess.Popen(
                 ["Xephyr", "-displayfd", str(write_fd), "-screen", "1024x768", "-noreset",
                  "-nolisten", "tcp"],
-                env=self.env, pass_fds=(write_fd,), stdin=subprocess.DEVNULL,
+                env=self.outer_env, pass_fds=(write_fd,), stdin=subprocess.DEVNULL,
                 stdout=subprocess.DEVNULL, stderr=errors)
         os.close(write_fd)
         self.display = self._display_number(read_fd, self.nested, "Xephyr")
-        self.env = dict(self.env, DISPLAY=self.display)
+        self.env = dict(self.outer_env, DISPLAY=self.display)
         wait_until(lambda: self.mode() is not None, 10, "Xephyr to answer")
         self.run("xsetroot", "-solid", "#%02x%02x%02x" % DESKTOP)
 
-    def stop(self):
+    def nested_crash(self):
+        """Xephyr's own report when it died of a signal (it does, now and then,
+        under load, whoever its clients are), else None."""
+        if self.nested is None or self.nested.poll() is None:
+            return None
+        with open(self.nested_log, errors="replace") as log:
+            report = log.read()
+        return report if "Caught signal" in report else None
+
+    def stop_nested(self):
         if getattr(self, "nested", None) is not None:
             stop_process(self.nested)
         self.nested = None
+
+    def stop(self):
+        self.stop_nested()
         super().stop()
 
     def turn(self, *how):

@@ -46,9 +46,13 @@ void TModeSwitch::Switch() {
   SDL_GetWindowPosition(window_, &held_.x, &held_.y);
   held_.w = width;
   held_.h = height;
+  // A window manager places a new window where it likes, and may say so only
+  // after the window shows (sway puts an X window on the focused output late
+  // when loaded): SDL then took the mode of the monitor the window has come
+  // to, which is the one to check.
   SDL_DisplayMode current;
-  if (SDL_GetCurrentDisplayMode(display, &current) != 0 || current.w != width ||
-      current.h != height) {
+  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &current) != 0 ||
+      current.w != width || current.h != height) {
     std::fprintf(stderr, "zorvane: the display did not take the mode: %s\n", SDL_GetError());
     throw EPlatformError(modeError);
   }
