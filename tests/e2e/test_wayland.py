@@ -254,6 +254,51 @@ class WaylandDesktop:
                 self.assertTrue(saver.running())
                 self.assertEqual(self.key_until_ended(saver, own), 0)
 
+    def test_a_docking_profile_covers_the_new_outputs_and_keeps_the_picture_on_ours(self):
+        """As a laptop's docking profile does on plugging: in one change the
+        panel goes to scale 2 and the new output (or two at once) is placed at
+        its new right edge, or at the origin with the panel moved right of it.
+        The new ones are covered; ours goes on showing the picture, full
+        screen."""
+        if self.driver != "wayland":
+            self.skipTest("the compositor places X windows on the outputs it chooses")
+        layouts = {  # how many are plugged, and where the new and the panel go
+            "one at the right": (1, ["output HEADLESS-2 position 512 0"]),
+            "two at the right": (2, ["output HEADLESS-2 position 512 0",
+                                     "output HEADLESS-3 position 1536 0"]),
+            "one at the left": (1, ["output HEADLESS-2 position 0 0",
+                                    "output HEADLESS-1 position 1024 0"]),
+        }
+        for layout, (plugged, placed) in layouts.items():
+            new = ["HEADLESS-%d" % (2 + k) for k in range(plugged)]
+            with self.subTest(layout=layout), Sway() as own:
+                with self.saver(own) as saver:
+                    saver.wait_frames(12)
+                    own.swaymsg("; ".join(["create_output"] * plugged +
+                                          ["output HEADLESS-1 scale 2"] + placed))
+                    for output in new:
+                        wait_until(lambda: own.screenshot(output).width > 0, 5, output)
+
+                    def sampled(output):
+                        shot = own.screenshot(output)
+                        return {shot.pixel(x, y) for x in range(0, shot.width, 17)
+                                for y in range(0, shot.height, 17)}
+
+                    # Sway's grey desktop shows there until a cover comes.
+                    wait_until(lambda: all(sampled(o) == {(0, 0, 0)} for o in new), 5,
+                               lambda: "the new outputs covered (%s; sway's windows: %s)"
+                               % (saver.stderr(), own.windows()))
+                    ours = [w for w in own.windows() if w[1] == CAPTION]
+                    self.assertEqual([(w[0], w[2]) for w in ours], [("HEADLESS-1", 1)],
+                                     "our window, full screen on our output")
+                    # Frames still change on ours, and show the grid.
+                    shots = [own.raw_screen("HEADLESS-1") for _ in range(3)]
+                    self.assertEqual(len(set(shots)), 3, "frames on our output")
+                    self.assertTrue(own.screenshot("HEADLESS-1").shows((40, 40, 40)),
+                                    "the grid on our output")
+                    self.assertTrue(saver.running())
+                    self.assertEqual(self.key_until_ended(saver, own), 0)
+
     def test_it_runs_in_200_mb_of_address_space_without_opengl(self):
         # It draws into shared memory: nothing of OpenGL is loaded, on either
         # path, and a limit that rules out Mesa still lets it run.

@@ -19,7 +19,11 @@ class TWaylandHold final : public TScreenHold {
       : window_(window), starting_(std::make_unique<TStartGuard>(window)) {}
 
   void Take() override {
-    covers_.Cover(window_);
+    // Right now, with the window just made full screen where the compositor
+    // put it; later SDL would work it out from the window's last known size,
+    // stale while outputs come, go and change scale (a docking profile).
+    ours_ = SDL_GetWindowDisplayIndex(window_);
+    covers_.Cover(window_, ours_);
     // SDL turns text input on only where the seat had a keyboard when it
     // started; a compositor may add it later.
     SDL_StartTextInput();
@@ -34,9 +38,8 @@ class TWaylandHold final : public TScreenHold {
       // output but ours is covered anew. A compositor puts its own cursor back
       // on every output when one comes (sway does), over our surfaces too: the
       // one we set (none, where it is hidden) is set again.
-      covers_.Uncover();
-      covers_.Cover(window_);
-      SDL_SetCursor(nullptr);
+      FollowOurs(event.display);
+      Recover();
       return true;
     }
     if (event.type == SDL_WINDOWEVENT && covers_.Covers(event.window.windowID)) {
@@ -49,11 +52,38 @@ class TWaylandHold final : public TScreenHold {
 
   bool SurfacesGetEveryMove() const override { return true; }
 
+  bool BeforeFrame() override {
+    if (!covers_.Stale()) return false;
+    Recover();
+    return true;
+  }
+
  private:
+  void Recover() {
+    covers_.Uncover();
+    covers_.Cover(window_, ours_);
+    SDL_SetCursor(nullptr);
+  }
+
+  // SDL adds an output at the end of its list and closes the gap where one
+  // went: ours keeps its place among the others. Where ours went itself, the
+  // compositor has put the window on another, which SDL's own answer names
+  // best.
+  void FollowOurs(const SDL_DisplayEvent& event) {
+    if (event.event != SDL_DISPLAYEVENT_DISCONNECTED) return;
+    const int gone = static_cast<int>(event.display);
+    if (gone < ours_) {
+      --ours_;
+    } else if (gone == ours_) {
+      ours_ = SDL_GetWindowDisplayIndex(window_);
+    }
+  }
+
   SDL_Window* window_;
   TOutputCovers covers_;
   std::unique_ptr<TStartGuard> starting_;  // until the screen is held
   std::unique_ptr<TLayoutKeys> layoutKeys_;
+  int ours_ = 0;  // the SDL display our window shows on
 };
 
 }  // namespace
