@@ -52,10 +52,14 @@ LRESULT TScreenWatch::Message(HWND window, UINT message, WPARAM wParam, LPARAM l
   // A click on us where another program has the foreground (a pop-up that
   // took it, now under us) makes us the active window again, as a click
   // does any window; the system lets the program clicked take it. Wine does
-  // not always do it by itself, and inactive, the frames stay paused.
+  // not always do it by itself, and inactive, the frames stay paused. After a
+  // tug over the foreground, Wine can name us its foreground window while the
+  // keyboard focus, which is what SDL calls active, went elsewhere: the click
+  // takes that too.
   if ((message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) &&
-      GetForegroundWindow() != window) {
+      (GetForegroundWindow() != window || GetFocus() != window)) {
     SetForegroundWindow(window);
+    SetFocus(window);
   }
   if (message == WM_TIMER && wParam == kTendTimer) {
     tend_();
