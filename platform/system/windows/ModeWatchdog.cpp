@@ -35,17 +35,15 @@ HANDLE HandleFrom(const char*& text) {
   return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(value));
 }
 
-// The primary monitor's mode is the one the registry holds for it.
-bool PrimaryInRegistryMode() {
-  DEVMODEW now{};
+// The primary monitor's mode as the system reports it now, and the one the
+// registry holds for it (the desktop's own); false where either is unknown.
+bool PrimaryModes(DEVMODEW& now, DEVMODEW& saved) {
+  now = DEVMODEW{};
   now.dmSize = sizeof now;
-  DEVMODEW saved{};
+  saved = DEVMODEW{};
   saved.dmSize = sizeof saved;
-  if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &now) ||
-      !EnumDisplaySettingsW(nullptr, ENUM_REGISTRY_SETTINGS, &saved)) {
-    return true;  // nothing to compare: asking again would not tell either
-  }
-  return now.dmPelsWidth == saved.dmPelsWidth && now.dmPelsHeight == saved.dmPelsHeight;
+  return EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &now) &&
+         EnumDisplaySettingsW(nullptr, ENUM_REGISTRY_SETTINGS, &saved);
 }
 
 // A path CreateProcessW can start: the file's own where it is short enough;
@@ -123,18 +121,33 @@ int RunAsModeWatchdog() {
     int asked = 0;
     LONG answer = DISP_CHANGE_SUCCESSFUL;
     bool back = false;
+    DEVMODEW now{};
+    DEVMODEW saved{};
     while (!back && asked < kTries) {
       if (asked > 0) Sleep(kPauseMs);
-      answer = ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr);
+      // The desktop's mode named and set even where the system takes it to be
+      // on already (CDS_RESET): Wine has been seen to answer a plain request
+      // with success and report the desktop's mode as current while the
+      // monitor stayed at 800 x 600.
+      if (PrimaryModes(now, saved)) {
+        saved.dmFields &= DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
+        answer = ChangeDisplaySettingsExW(nullptr, &saved, nullptr, CDS_RESET, nullptr);
+      } else {
+        answer = ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr);
+      }
       ++asked;
-      back = PrimaryInRegistryMode();
+      // With nothing to compare, asking again would not tell either.
+      back = !PrimaryModes(now, saved) ||
+             (now.dmPelsWidth == saved.dmPelsWidth && now.dmPelsHeight == saved.dmPelsHeight);
     }
     // Where a debugger or a test can read it: what was asked, and what came of it.
-    char line[200];
+    char line[300];
     std::snprintf(line, sizeof line,
                   "zorvane: the saver ended without giving the screen back; the desktop's mode "
-                  "asked for %d time(s), last answer %ld, %s\n",
-                  asked, static_cast<long>(answer), back ? "restored" : "NOT restored");
+                  "asked for %d time(s), last answer %ld, %s (now %lux%lu, the desktop's "
+                  "%lux%lu)\n",
+                  asked, static_cast<long>(answer), back ? "restored" : "NOT restored",
+                  now.dmPelsWidth, now.dmPelsHeight, saved.dmPelsWidth, saved.dmPelsHeight);
     OutputDebugStringA(line);
     std::fputs(line, stderr);
     std::fflush(stderr);
