@@ -89,12 +89,18 @@ void TOutputCovers::Cover(SDL_Window* shown, int ours) {
   covering_ = true;
 }
 
+// Asked before every frame: compared in place, nothing made.
 bool TOutputCovers::Stale() const {
   if (!covering_) return false;
-  const std::vector<SDL_Rect> now = OutputPlaces();
-  return !std::equal(now.begin(), now.end(), made_.begin(), made_.end(),
-                     [](const SDL_Rect& a, const SDL_Rect& b) { return SDL_RectEquals(&a, &b); });
+  if (SDL_GetNumVideoDisplays() != static_cast<int>(made_.size())) return true;
+  for (size_t k = 0; k < made_.size(); ++k) {
+    SDL_Rect now{};
+    SDL_GetDisplayBounds(static_cast<int>(k), &now);
+    if (SDL_RectEquals(&now, &made_[k]) == SDL_FALSE) return true;
+  }
+  return false;
 }
+
 void TOutputCovers::Uncover() {
   for (TCover& cover : covers_) {
     cover.presenter.reset();  // before the surface goes
