@@ -422,7 +422,7 @@ class TurnedMonitorTest(ServerTestCase):
                         take_and_end(how, size, end)
                     except Exception:
                         # Xephyr stands in for the turned monitor; when it
-                        # dies of a signal of its own, the round says nothing
+                        # dies during the round, the round says nothing
                         # of the saver and is played once more on a new one.
                         crash = self.x.nested_crash()
                         if crash is None:

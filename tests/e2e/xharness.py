@@ -473,13 +473,17 @@ class TurnableXServer(XServer):
         self.run("xsetroot", "-solid", "#%02x%02x%02x" % DESKTOP)
 
     def nested_crash(self):
-        """Xephyr's own report when it died of a signal (it does, now and then,
-        under load, whoever its clients are), else None."""
-        if self.nested is None or self.nested.poll() is None:
+        """Xephyr's own report when it died during the round (it does, now and
+        then, under load, whoever its clients are), else None. A client sees
+        the connection go before Xephyr has quite ended: given a few seconds."""
+        if self.nested is None:
+            return None
+        try:
+            self.nested.wait(5)
+        except subprocess.TimeoutExpired:
             return None
         with open(self.nested_log, errors="replace") as log:
-            report = log.read()
-        return report if "Caught signal" in report else None
+            return "Xephyr ended with status %s\n%s" % (self.nested.returncode, log.read())
 
     def stop_nested(self):
         if getattr(self, "nested", None) is not None:
