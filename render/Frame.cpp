@@ -15,7 +15,6 @@ constexpr int kGridSpacing = 40;
 constexpr TColor kCreditInk = RGB(220, 10, 10);
 constexpr int kCreditX = 690;
 constexpr int kCreditY = 580;
-constexpr int kCreditPoints = 8;
 
 void DrawSprite(TDXDraw& display, TBitmap* sprite, double x, double y) {
   TDirectDrawSurface* backBuffer = display.Surface();

@@ -14,6 +14,7 @@
 class TDXDraw;
 
 inline constexpr std::string_view kCreditText = "www.zorvane.info";
+inline constexpr int kCreditPoints = 8;  // bold, at the canvas's pixels per inch
 
 void ClearAndDrawGrid(TDXDraw& display);
 void DrawRedBall(TDXDraw& display, double x, double y);

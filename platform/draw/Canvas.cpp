@@ -1,59 +1,15 @@
 #include "platform/draw/Canvas.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 #include "platform/base/Errors.h"
 #include "platform/draw/Bitmap.h"
 #include "platform/draw/DrawRecord.h"
+#include "platform/draw/Face.h"
 #include "platform/draw/Raster.h"
-
-// The canvas's one face, embedded in the executable (res/Font.S).
-extern "C" const unsigned char zorvane_font_data[];
-extern "C" const unsigned long long zorvane_font_size;
-
-namespace {
-
-// Opened once per pixel size and kept until the process ends.
-class FontCache {
- public:
-  ~FontCache() {
-    for (auto& [pixels, font] : fonts_) TTF_CloseFont(font);
-    if (!fonts_.empty()) TTF_Quit();
-  }
-
-  TTF_Font* OfSize(int pixels) {
-    if (auto it = fonts_.find(pixels); it != fonts_.end()) return it->second;
-    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
-      throw EPlatformError(std::string("Font cannot be loaded: ") + TTF_GetError());
-    }
-    SDL_RWops* data = SDL_RWFromConstMem(zorvane_font_data, static_cast<int>(zorvane_font_size));
-    TTF_Font* font = data != nullptr ? TTF_OpenFontRW(data, 1, pixels) : nullptr;
-    if (font == nullptr) {
-      throw EPlatformError(std::string("Font cannot be loaded: ") + TTF_GetError());
-    }
-    TTF_SetFontHinting(font, TTF_HINTING_MONO);  // crisp one-bit glyphs at 11 pixels
-    fonts_.emplace(pixels, font);
-    return font;
-  }
-
- private:
-  std::map<int, TTF_Font*> fonts_;
-};
-
-TTF_Font* FontOfSize(int pixels) {
-  static FontCache cache;
-  return cache.OfSize(pixels);
-}
-
-}  // namespace
-
-int FontPixelSize(int points) { return (points * kLogicalPixelsPerInch + 36) / 72; }
 
 TCanvas::TCanvas(SDL_Surface* target, std::function<bool()> takeContext)
     : target_(target), takeContext_(std::move(takeContext)) {}
@@ -153,13 +109,8 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
   const int pixels = FontPixelSize(Font.Size);
   if (glyphs_ == nullptr || text != glyphsText_ || pixels != glyphsPixels_ ||
       Font.Color != glyphsInk_) {
-    TTF_Font* font = FontOfSize(pixels);
     // The face is bold already: a bold request needs no synthetic emboldening.
-    const SDL_Color ink{Font.Color.R, Font.Color.G, Font.Color.B, 255};
-    SDL_Surface* glyphs = TTF_RenderUTF8_Solid(font, text.c_str(), ink);
-    if (glyphs == nullptr) {
-      throw EPlatformError(std::string("Text cannot be drawn: ") + TTF_GetError());
-    }
+    SDL_Surface* glyphs = RenderLine(text, pixels, {Font.Color.R, Font.Color.G, Font.Color.B, 255});
     if (glyphs_ != nullptr) SDL_FreeSurface(glyphs_);
     glyphs_ = glyphs;
     glyphsText_ = text;

@@ -97,4 +97,4 @@ class TCanvas {
 
 // A font's pixel size from its point size: rounded to the nearest pixel at
 // kLogicalPixelsPerInch (8 points -> 11 pixels).
-int FontPixelSize(int points);
+constexpr int FontPixelSize(int points) { return (points * kLogicalPixelsPerInch + 36) / 72; }

@@ -73,6 +73,7 @@ class InstallTest(unittest.TestCase):
                                 capture_output=True, text=True).stdout
         self.assertIn("Section: x11", fields)
         self.assertIn("libsdl2-2.0-0", fields)
+        self.assertIn("libsdl2-ttf-2.0-0", fields)  # loaded, not linked: named by hand
         self.assertIn("libsystemd0", fields)  # the launcher's, found by its libraries
         lint = subprocess.run(["lintian", "--fail-on", "error", deb], capture_output=True,
                               text=True)

@@ -1,0 +1,3 @@
+#include "platform/draw/BuiltInText.h"
+
+std::span<const TBuiltInLine> BuiltInLines() { return {}; }
