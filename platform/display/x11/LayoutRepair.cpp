@@ -104,23 +104,16 @@ TScreenFound FindScreen(SDL_Window* window) {
   const SDL_Point size = ScreenSize(display);
   found.width = size.x;
   found.height = size.y;
-  XRRScreenResources* lit = CurrentScreenResources(display, RootWindow(display, screen));
-  ForEachLitCrtc(display, lit, [&found](RRCrtc id, const XRRCrtcInfo& crtc, const SDL_Rect&) {
+  XRRScreenResources* resources = CurrentScreenResources(display, RootWindow(display, screen));
+  ForEachLitCrtc(display, resources, [&found](RRCrtc id, const XRRCrtcInfo& crtc, const SDL_Rect&) {
     found.lit.push_back({id, crtc.mode, crtc.x, crtc.y, crtc.rotation,
                          std::vector<unsigned long>(crtc.outputs, crtc.outputs + crtc.noutput)});
   });
-  if (lit != nullptr) XRRFreeScreenResources(lit);
   found.widthMm = DisplayWidthMM(display, screen);
   found.heightMm = DisplayHeightMM(display, screen);
-  XRRScreenResources* resources = CurrentScreenResources(display, RootWindow(display, screen));
-  for (int i = 0; resources != nullptr && i < resources->ncrtc; ++i) {
-    XRRPanning* panning = XRRGetPanning(display, resources, resources->crtcs[i]);
-    if (panning == nullptr) continue;
-    if (panning->width != 0 && panning->height != 0) {
-      found.panning.push_back({resources->crtcs[i], *panning});
-    }
-    XRRFreePanning(panning);
-  }
+  ForEachPanning(display, resources, [&found](RRCrtc id, const XRRPanning& panning) {
+    if (panning.width != 0 && panning.height != 0) found.panning.push_back({id, panning});
+  });
   if (resources != nullptr) XRRFreeScreenResources(resources);
   return found;
 }

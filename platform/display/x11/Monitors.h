@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "platform/system/linux/RandR.h"
+
 // Each lit monitor's area on the screen, in pixels, as the server has it now;
 // empty when it cannot say, and under Xwayland, where the compositor decides
 // where windows go.
@@ -22,22 +24,24 @@ inline SDL_Rect MonitorAt(const std::vector<SDL_Rect>& monitors, SDL_Point point
   return monitors.empty() ? SDL_Rect{0, 0, 0, 0} : monitors.front();
 }
 
+// The window's size as the server has it. SDL takes a window to have its
+// mode's size as soon as it goes full screen, while without a window manager
+// it keeps the size it was made with (the form's, two rows taller than the
+// mode) until we change it.
+void WindowSizeOnServer(SDL_Window* window, int& width, int& height);
+
 // Moves and sizes the window to `area` directly: without a window manager
 // nothing else fits a full-screen window to a monitor whose mode changed.
 void PlaceWindow(SDL_Window* window, const SDL_Rect& area);
 
 // Each lit CRTC (a monitor showing something) with its area, as the server
-// has it now; the info is freed once `use` returns.
+// has it now; the info is good for the call.
 template <class Use>
 void ForEachLitCrtc(Display* display, XRRScreenResources* resources, Use use) {
-  for (int i = 0; resources != nullptr && i < resources->ncrtc; ++i) {
-    XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
-    if (crtc == nullptr) continue;
-    if (crtc->mode != None && crtc->noutput > 0) {
-      use(resources->crtcs[i], *crtc,
-          SDL_Rect{crtc->x, crtc->y, static_cast<int>(crtc->width),
-                   static_cast<int>(crtc->height)});
+  ForEachCrtcInfo(display, resources, [&use](RRCrtc id, const XRRCrtcInfo& crtc) {
+    if (crtc.mode != None && crtc.noutput > 0) {
+      use(id, crtc,
+          SDL_Rect{crtc.x, crtc.y, static_cast<int>(crtc.width), static_cast<int>(crtc.height)});
     }
-    XRRFreeCrtcInfo(crtc);
-  }
+  });
 }

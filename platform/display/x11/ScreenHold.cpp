@@ -116,6 +116,7 @@ void TX11Hold::GiveFocusBack() {
 // desktop shows: the mode is theirs to set, and the desktop's comes back at
 // the end.
 void TX11Hold::FitToMonitors() {
+  if (watch_) watch_->MonitorsRead();
   const std::vector<SDL_Rect> monitors = MonitorAreas(window_);
   if (monitors.empty()) return;
   SDL_Point origin{0, 0};
@@ -124,7 +125,7 @@ void TX11Hold::FitToMonitors() {
   covers_.Cover(monitors, shown);
   int width = 0;
   int height = 0;
-  SDL_GetWindowSize(window_, &width, &height);
+  WindowSizeOnServer(window_, width, height);
   if (origin.x != shown.x || origin.y != shown.y || width != shown.w || height != shown.h) {
     PlaceWindow(window_, shown);
   }

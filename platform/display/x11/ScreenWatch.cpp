@@ -42,6 +42,11 @@ TScreenWatch::~TScreenWatch() {
 
 bool TScreenWatch::StackingChanged() { return std::exchange(restacked_, false); }
 
+void TScreenWatch::MonitorsRead() {
+  if (display_ != nullptr) readAt_ = NextRequest(display_);
+  changed_ = false;
+}
+
 bool TScreenWatch::MonitorsChanged() { return std::exchange(changed_, false); }
 
 // Of the X events, only the screen's configuration changes, windows coming up
@@ -65,7 +70,13 @@ int TScreenWatch::Filter(void* self, SDL_Event* event) {
   watch->crossing_ = x.type == EnterNotify || x.type == LeaveNotify;
   watch->onEvent_(x);
   const int base = watch->randrEventBase_;
-  if (x.type == base + RRScreenChangeNotify || x.type == base + RRNotify) watch->changed_ = true;
+  // An event names the last request of ours the server had dealt with when it
+  // made it: one made before the request that read the monitors is in what
+  // that read (the mode we switched to, the screen's size it left).
+  if ((x.type == base + RRScreenChangeNotify || x.type == base + RRNotify) &&
+      x.xany.serial >= watch->readAt_) {
+    watch->changed_ = true;
+  }
   // A window mapped at the top level, or restacked there: it may now lie
   // above ours. Without a window manager any window mapped lies on top; with
   // one, windows it does not manage (pop-ups, notifications, a program

@@ -2,9 +2,12 @@
 // read from the X events SDL reads, for as long as the watch lives.
 //
 //   TScreenWatch watch(window, onEvent);   taking the display
+//   watch.MonitorsRead()                   just before the monitors are read:
+//                                          what the server changed before then
+//                                          (our own mode switch) is in what is read
 //   watch.MonitorsChanged()                between frames: another client
 //                                          switched a mode, or a monitor came
-//                                          or went; look again
+//                                          or went, since they were read; look again
 //   watch.StackingChanged()                a window came up at the top level
 //   ~TScreenWatch                          giving it back: SDL's filter and the
 //                                          root window's events as they were
@@ -29,7 +32,10 @@ class TScreenWatch {
   TScreenWatch(const TScreenWatch&) = delete;
   TScreenWatch& operator=(const TScreenWatch&) = delete;
 
-  // True once after each change of the screen's configuration.
+  // The next request of SDL's connection reads the monitors.
+  void MonitorsRead();
+  // True once after each change of the screen's configuration made after the
+  // monitors were last read.
   bool MonitorsChanged();
   // True once after a window was mapped or restacked at the top level: another
   // client's may now lie above the saver's.
@@ -40,8 +46,9 @@ class TScreenWatch {
 
   std::function<void(const XEvent& event)> onEvent_;
   Display* display_ = nullptr;
-  int randrEventBase_ = -1;  // -1: not watching
-  long rootMask_ = 0;        // what this connection asked of the root window before
+  int randrEventBase_ = -1;   // -1: not watching
+  long rootMask_ = 0;         // what this connection asked of the root window before
+  unsigned long readAt_ = 0;  // the request that last read the monitors
   bool changed_ = false;
   bool restacked_ = false;  // a window was mapped or moved in the stacking order
   bool crossing_ = false;   // the last X event was a crossing

@@ -79,7 +79,14 @@ TVBlankClock::TImpl::TImpl(SDL_Window* window) {
     return;
   }
   events_ = xcb_register_for_special_xge(connection_, &xcb_present_id, eventId_, nullptr);
-  if (events_ == nullptr) Unpaced("cannot listen for Present events");
+  if (events_ == nullptr) {
+    Unpaced("cannot listen for Present events");
+    return;
+  }
+  // The coming blank is asked for now, as the display is taken: the first
+  // frame is drawn while the server counts towards it, and waits only for
+  // what is left of it (or, drawn too late for it, for the next).
+  Request();
 }
 
 TVBlankClock::TImpl::~TImpl() {

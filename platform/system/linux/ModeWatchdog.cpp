@@ -48,16 +48,13 @@ std::string Describe(Display* display) {
                 DisplayWidthMM(display, screen), DisplayHeightMM(display, screen));
   text += line;
   XRRScreenResources* resources = CurrentScreenResources(display, RootWindow(display, screen));
-  for (int i = 0; resources != nullptr && i < resources->ncrtc; ++i) {
-    XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
-    if (info == nullptr) continue;
-    std::snprintf(line, sizeof line, "crtc %lu %lu %d %d %d", resources->crtcs[i], info->mode,
-                  info->x, info->y, static_cast<int>(info->rotation));
+  ForEachCrtcInfo(display, resources, [&text, &line](RRCrtc id, const XRRCrtcInfo& info) {
+    std::snprintf(line, sizeof line, "crtc %lu %lu %d %d %d", id, info.mode, info.x, info.y,
+                  static_cast<int>(info.rotation));
     text += line;
-    for (int k = 0; k < info->noutput; ++k) text += " " + std::to_string(info->outputs[k]);
+    for (int k = 0; k < info.noutput; ++k) text += " " + std::to_string(info.outputs[k]);
     text += '\n';
-    XRRFreeCrtcInfo(info);
-  }
+  });
   if (resources != nullptr) XRRFreeScreenResources(resources);
   text += "end\n";
   return text;
