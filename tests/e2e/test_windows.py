@@ -75,6 +75,16 @@ class WineTestCase(ServerTestCase):
         wait_until(lambda: self.x.mode() == (1024, 768), 5, "the desktop mode")
         self.x.xdotool("mousemove", "0", "0")
 
+    def tearDown(self):
+        # A test that left the saver's mode behind (no guard put it back)
+        # fails here, and the next one starts from the desktop's mode: one
+        # failure, not one for every test after it.
+        try:
+            wait_until(lambda: self.x.mode() == (1024, 768), 5, "the desktop mode after the test")
+        except AssertionError:
+            self.x.run("xrandr", "--output", "DUMMY0", "--mode", "1024x768", check=False)
+            raise
+
     def scr(self, *args, env=None):
         return Saver(self.x, *args, env=env, command=("wine", SCR))
 
@@ -435,6 +445,7 @@ WINDOWS_LAYOUTS = [
 class WindowsSaverLayoutsTest(WineTestCase):
     def tearDown(self):
         self.x.run("setxkbmap", "us")
+        super().tearDown()
 
     def press(self, key):
         if key.startswith(("altgr ", "unicode ")):
@@ -565,6 +576,8 @@ class MonitorsChangingTestCase(WineTestCase):
             self.addCleanup(stop_process, self.x.people(left, top))
 
     def tearDown(self):
+        # Not the base's look: Wine may rightly leave the saver's mode here
+        # (assert_mode_back), and the next test's set-up waits for the mode.
         self.x.run("xrandr", "--output", "DUMMY1", "--off", check=False)
 
     def light_second(self):

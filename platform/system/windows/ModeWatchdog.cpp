@@ -92,10 +92,12 @@ pid_t StartModeWatchdog() {
   const bool ok =
       !path.empty() && CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started);
+  const DWORD why = ok ? 0 : GetLastError();  // before the calls below can change it
   SetEnvironmentVariableA(kGuardVariable, nullptr);
   CloseHandle(self);  // the guard has its own copy
   if (!ok) {
-    std::fputs("zorvane: no mode guard (cannot start it)\n", stderr);
+    std::fprintf(stderr, "zorvane: no mode guard (cannot start it: system error %lu)\n",
+                 static_cast<unsigned long>(why));
     return 0;
   }
   CloseHandle(started.hThread);
