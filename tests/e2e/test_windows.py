@@ -391,8 +391,9 @@ class WindowsSaverTest(WineTestCase):
         # The pointer rests where the pop-up will be. A pop-up that keeps the
         # foreground pauses the frames; the saver covers it all the same, and
         # one that puts itself on top again and again once it has the
-        # foreground (a pest) too.
-        for kind in ("popup", "notice", "pest"):
+        # foreground (a pest) too, and one that takes the foreground back at
+        # once whenever the saver takes it (a tug).
+        for kind in ("popup", "notice", "pest", "tug"):
             self.x.xdotool("mousemove", "200", "150")
             with self.subTest(kind=kind), self.armed("/s") as saver, Popup(self.x, kind) as popup:
                 popup.wait_shown()
@@ -402,20 +403,15 @@ class WindowsSaverTest(WineTestCase):
                 # where the pop-up had the foreground: frames, and no ending.
                 # Clicked again while no frame comes, as a person would: now
                 # and then (1 run in 3 of the class under load) Wine lets the
-                # first click go by without the activation.
-                # A pest's raises can leave the saver inactive in a way no
-                # click mends under Wine (1 round in 3 of the suite beside two
-                # hogs): for it the case proves the look that puts the saver
-                # back on top, and that no input reaches it; a move still
-                # ends the saver.
-                if kind == "pest":
-                    self.x.xdotool("click", "1")
-                else:
-                    last = self.x.picture()
-                    keep_doing(lambda: self.x.xdotool("click", "1"),
-                               lambda: self.x.picture() != last, 10,
-                               "a click to make the saver active again", every=1.0)
-                    saver.wait_frames(3)
+                # first click go by without the activation. After a tug Wine
+                # can name the saver its foreground and active window without
+                # a word to it (the tug row: 5 runs in 7 with no frame after
+                # 30 clicks, before the saver mended that).
+                last = self.x.picture()
+                keep_doing(lambda: self.x.xdotool("click", "1"),
+                           lambda: self.x.picture() != last, 10,
+                           "a click to make the saver active again", every=1.0)
+                saver.wait_frames(3)
                 self.assertEqual(saver.move_until_ended(10, 0), 0)
                 self.assertEqual(self.x.mode(), (1024, 768))
                 self.assertEqual(popup.received(), {"keys": 0, "releases": 0, "clicks": 0},

@@ -33,6 +33,9 @@
 //                                      itself on top again every 50 ms for a second, as
 //                                      programs that want to be seen do; says
 //                                      "foreground" after that
+//   other-program tug                  a popup that, for a second, takes the foreground
+//                                      back at once whenever it loses it (the saver takes
+//                                      it back too); says "foreground" once it has it after
 #include <windows.h>
 
 #include <cstdio>
@@ -170,7 +173,22 @@ DWORD WINAPI WaitForInputToClose(LPVOID) {
 
 // A notice is shown as notifications are, never activated: it takes no
 // foreground, and its showing is all the saver hears of it.
-int Popup(bool notice, bool pest) {
+// Takes the foreground back at once each time it is lost, for `ms`, reading
+// its messages between (its activation comes in them).
+void Tug(HWND window, DWORD ms) {
+  const ULONGLONG until = GetTickCount64() + ms;
+  while (GetTickCount64() < until) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    if (GetForegroundWindow() != window) SetForegroundWindow(window);
+    Sleep(1);
+  }
+}
+
+int Popup(bool notice, bool pest, bool tug) {
   MainThread = GetCurrentThreadId();
   WNDCLASSW type{};
   type.lpfnWndProc = PopupProc;
@@ -196,6 +214,11 @@ int Popup(bool notice, bool pest) {
       SetFocus(window);
     }
     if (!said && GetForegroundWindow() == window) {
+      if (tug) {
+        Tug(window, 1000);
+        tug = false;
+        continue;
+      }
       for (int again = 0; pest && again < 20; ++again) {
         Sleep(50);
         SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -238,8 +261,8 @@ int main(int argc, char** argv) {
       (std::string(argv[3]) == "syscommand" || std::string(argv[3]) == "show")) {
     return Minimize(argv[2], argv[3]);
   }
-  if ((what == "popup" || what == "notice" || what == "pest") && argc == 2) {
-    return Popup(what == "notice", what == "pest");
+  if ((what == "popup" || what == "notice" || what == "pest" || what == "tug") && argc == 2) {
+    return Popup(what == "notice", what == "pest", what == "tug");
   }
   if (what == "shift" && argc == 2) {
     std::puts((GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0 ? "down" : "up");
@@ -265,7 +288,7 @@ int main(int argc, char** argv) {
   }
   std::fputs(
       "usage: other-program "
-      "launch|displaychange|mode|close|minimize|popup|notice|pest|short|shift|down|unicode|"
+      "launch|displaychange|mode|close|minimize|popup|notice|pest|tug|short|shift|down|unicode|"
       "altgr ...\n",
       stderr);
   return 2;

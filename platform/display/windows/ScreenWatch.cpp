@@ -23,6 +23,7 @@ void TScreenWatch::Listen(SDL_Window* window, std::function<void()> changed,
                           std::function<void()> tend) {
   changed_ = std::move(changed);
   tend_ = std::move(tend);
+  sdlWindow_ = window;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   window_ = SDL_GetWindowWMInfo(window, &info) == SDL_TRUE ? info.info.win.window : nullptr;
@@ -47,6 +48,22 @@ void TScreenWatch::Stop() {
   sdlProc_ = nullptr;
 }
 
+// Wine can make us the foreground window without a word to our thread: where
+// the thread still names us its active window, becoming the foreground again
+// sends it nothing, and a deactivation sent meanwhile is dropped if it is
+// read once we are in front again. SDL hears of activation only in those
+// messages, and would keep the frames paused whatever is clicked (seen 1
+// suite run in 10 after a pop-up's tug over the foreground). It is told as
+// the system tells it, by its own rule: active while the system's foreground
+// window.
+void TScreenWatch::MendActivation() {
+  if (sdlProc_ == nullptr || GetForegroundWindow() != window_ ||
+      SDL_GetKeyboardFocus() == sdlWindow_) {
+    return;
+  }
+  CallWindowProcW(sdlProc_, window_, WM_ACTIVATE, WA_CLICKACTIVE, 0);
+}
+
 LRESULT TScreenWatch::Message(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DISPLAYCHANGE) changed_();
   // A click on us where another program has the foreground (a pop-up that
@@ -60,8 +77,10 @@ LRESULT TScreenWatch::Message(HWND window, UINT message, WPARAM wParam, LPARAM l
       (GetForegroundWindow() != window || GetFocus() != window)) {
     SetForegroundWindow(window);
     SetFocus(window);
+    MendActivation();
   }
   if (message == WM_TIMER && wParam == kTendTimer) {
+    MendActivation();
     tend_();
     return 0;
   }

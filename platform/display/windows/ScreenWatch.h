@@ -1,8 +1,10 @@
 // TScreenWatch: the saver's own window, listened to beside SDL. It hears
 // display changes (with no other monitor there is no cover to hear them),
 // makes the saver the active window again on a click where a pop-up took the
-// foreground, and tends the screen every 50 ms on a timer of its own, whether
-// or not frames run: a pop-up that keeps the foreground pauses those.
+// foreground, tells SDL it is active where the system made it the foreground
+// window without saying so, and tends the screen every 50 ms on a timer of
+// its own, whether or not frames run: a pop-up that keeps the foreground
+// pauses those.
 //
 //   watch.Listen(window, changed, tend);  before the mode switch; Window() is
 //                                         the saver's handle from then on
@@ -30,6 +32,9 @@ class TScreenWatch {
   LRESULT Message(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
+  void MendActivation();
+
+  SDL_Window* sdlWindow_ = nullptr;
   HWND window_ = nullptr;
   WNDPROC sdlProc_ = nullptr;
   std::function<void()> changed_;
