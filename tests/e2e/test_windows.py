@@ -69,10 +69,13 @@ class WineTestCase(ServerTestCase):
                 found.setdefault(fields[0], []).append(int(fields[1]))
         return found
 
+    def desktop_back(self):
+        return self.x.mode() == (1024, 768)
+
     def setUp(self):
         # A saver ended by a signal (a test that failed) gets its mode back from
         # its guard, a moment later.
-        wait_until(lambda: self.x.mode() == (1024, 768), 5, "the desktop mode")
+        wait_until(self.desktop_back, 5, "the desktop mode")
         self.x.xdotool("mousemove", "0", "0")
 
     def tearDown(self):
@@ -80,7 +83,7 @@ class WineTestCase(ServerTestCase):
         # fails here, and the next one starts from the desktop's mode: one
         # failure, not one for every test after it.
         try:
-            wait_until(lambda: self.x.mode() == (1024, 768), 5, "the desktop mode after the test")
+            wait_until(self.desktop_back, 5, "the desktop mode after the test")
         except AssertionError:
             self.x.run("xrandr", "--output", "DUMMY0", "--mode", "1024x768", check=False)
             raise
@@ -479,9 +482,11 @@ class WindowsSaverOnTwoMonitorsTest(WineTestCase):
         cls.x.run("xrandr", "--addmode", "DUMMY1", "800x600")
         cls.x.run("xrandr", "--output", "DUMMY1", "--mode", "1024x768", "--right-of", "DUMMY0")
 
+    def desktop_back(self):
+        return self.x.monitors() == [(1024, 768, 0, 0), (1024, 768, 1024, 0)]
+
     def setUp(self):
-        wait_until(lambda: self.x.monitors() == [(1024, 768, 0, 0), (1024, 768, 1024, 0)], 5,
-                   "both monitors in the desktop's modes")
+        wait_until(self.desktop_back, 5, "both monitors in the desktop's modes")
         # Another program's window on the second monitor, which its cover hides.
         self.addCleanup(stop_process, self.x.people(1300, 200))
         # On our monitor, whatever the last case left: a jump onto a cover
