@@ -93,6 +93,11 @@ int Launch(const char* program, const char* line) {
   std::wstring commandLine = Wide(line);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  // Its output is ours, so a case sees what it said.
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION started{};
   if (!CreateProcessW(name.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                       &startup, &started)) {
