@@ -8,6 +8,8 @@
 //            colour-keyed 102 x 102 blits.
 // The ratio of the two is the overhead of our canvas, lines and text.
 //
+//   Sprites: the three balls' sprites made and painted, ring by ring, as the
+//            saver does once before it shows anything: start-up time.
 //   Fit/W:   the frames of a running saver fitted into a window W pixels wide
 //            (4:3): what showing them on a monitor larger or smaller than the
 //            mode costs on top of composing them; the picture scaled whole at
@@ -42,6 +44,14 @@ void Compose(benchmark::State& state) {
   }
 }
 BENCHMARK(Compose)->Unit(benchmark::kMicrosecond);
+
+void Sprites(benchmark::State& state) {
+  for (auto _ : state) {
+    MakeAndPaintSprites();
+    benchmark::DoNotOptimize(RedSprite.get());
+  }
+}
+BENCHMARK(Sprites)->Unit(benchmark::kMicrosecond);
 
 void Frames(benchmark::State& state) {
   PlaceForBenchmark();

@@ -75,14 +75,14 @@ void TDXDraw::TakeDisplay() {
   } else if (hold_ == nullptr) {
     FormShowing();
   }
-  hold_->Take();
   TPresentation how;
   how.bounds = Bounds;
   how.width = SurfaceWidth;
   how.height = SurfaceHeight;
   how.hosted = Owner()->Hosted();
   how.paced = WaitVBlank;
-  presenter_ = Backend().makePresenter(window, how);
+  // The presenter belongs to the mode: made as soon as it is set.
+  hold_->Take([&] { presenter_ = Backend().makePresenter(window, how); });
   surface_ = presenter_->AdoptBackBuffer();
   surface_->SetRecording(true);  // each frame draws only what changed
   taken_ = true;

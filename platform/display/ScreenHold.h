@@ -4,7 +4,7 @@
 //
 //   hold = hosted ? std::make_unique<TScreenHold>()   // a host's window: nothing to hold
 //                 : Backend().holdScreen(window, wanted, rebase);
-//   hold->Take();                // throws why not; what it took is given back all the same
+//   hold->Take(modeSet);         // throws why not; what it took is given back all the same
 //   hold->BeforeFrame()          // true: the whole picture must go out again
 //   hold->HandleEvent(event)     // true: an event of the hold's own windows
 //   hold->BoxShowing(showing)    // an error box: input held is let go meanwhile
@@ -39,7 +39,11 @@ class TScreenHold {
   TScreenHold(const TScreenHold&) = delete;
   TScreenHold& operator=(const TScreenHold&) = delete;
 
-  virtual void Take() {}
+  // `modeSet` makes what shows the frames. X11 runs it as soon as the
+  // screen is in the saver's mode, before the rest of the take: the server
+  // counts towards the first frame's blank while the take goes on. The
+  // others run it last.
+  virtual void Take(const std::function<void()>& modeSet) { modeSet(); }
   // Between frames: follows what other programs did to the screen. True when
   // what they showed must be drawn over: the whole picture goes out.
   virtual bool BeforeFrame() { return false; }

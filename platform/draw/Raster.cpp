@@ -89,23 +89,61 @@ void DrawEllipse(SDL_Surface* target, int left, int top, int right, int bottom, 
   const int y0 = std::max(clip.y, static_cast<int>(std::floor(cy - ry - half)));
   const int y1 = std::min(clip.y + clip.h - 1, static_cast<int>(std::ceil(cy + ry + half)));
   PixelLock lock(target);
+  // A pixel is inked where its centre lies less than half the pen's width
+  // from the path, and filled inside it.
+  const auto look = [&](int px, int py) {
+    const double dx = px - cx;
+    const double dy = py - cy;
+    // Signed distance from the path: exact for circles, first-order otherwise.
+    double distance;
+    if (rx == ry) {
+      distance = std::sqrt(dx * dx + dy * dy) - rx;
+    } else {
+      const double g = dx * dx / (rx * rx) + dy * dy / (ry * ry) - 1.0;
+      const double gradient = 2.0 * std::hypot(dx / (rx * rx), dy / (ry * ry));
+      distance = gradient > 0 ? g / gradient : -std::min(rx, ry);
+    }
+    if (std::abs(distance) < half) {
+      WritePixel(target, px, py, ink);
+    } else if (distance < 0 && filled) {
+      WritePixel(target, px, py, fill);
+    }
+  };
+  if (rx != ry) {
+    for (int py = y0; py <= y1; ++py) {
+      for (int px = x0; px <= x1; ++px) look(px, py);
+    }
+    return;
+  }
+  // A circle (every ring of a ball's sprite): in each row only the pixels
+  // near the ring are looked at. Those farther than a pixel beyond its outer
+  // edge get nothing, and those more than a pixel inside its inner edge get
+  // the fill, or nothing: the pixel's margin keeps rounding from moving any
+  // pixel the rule decides across.
+  const double outer = rx + half + 1;
+  const double inner = rx - half - 1;
   for (int py = y0; py <= y1; ++py) {
-    for (int px = x0; px <= x1; ++px) {
-      const double dx = px - cx;
-      const double dy = py - cy;
-      // Signed distance from the path: exact for circles, first-order otherwise.
-      double distance;
-      if (rx == ry) {
-        distance = std::sqrt(dx * dx + dy * dy) - rx;
-      } else {
-        const double g = dx * dx / (rx * rx) + dy * dy / (ry * ry) - 1.0;
-        const double gradient = 2.0 * std::hypot(dx / (rx * rx), dy / (ry * ry));
-        distance = gradient > 0 ? g / gradient : -std::min(rx, ry);
-      }
-      if (std::abs(distance) < half) {
-        WritePixel(target, px, py, ink);
-      } else if (distance < 0 && filled) {
+    const double dy = py - cy;
+    const double reach2 = outer * outer - dy * dy;
+    if (reach2 < 0) continue;
+    const double reach = std::sqrt(reach2);
+    const int from = std::max(x0, static_cast<int>(std::floor(cx - reach)));
+    const int to = std::min(x1, static_cast<int>(std::ceil(cx + reach)));
+    int coreFrom = to + 1;  // none
+    int coreTo = to;
+    const double core2 = inner > 0 ? inner * inner - dy * dy : -1;
+    if (core2 > 0) {
+      const double core = std::sqrt(core2);
+      coreFrom = std::max(from, static_cast<int>(std::ceil(cx - core)));
+      coreTo = std::min(to, static_cast<int>(std::floor(cx + core)));
+    }
+    for (int px = from; px <= to; ++px) {
+      if (px < coreFrom || px > coreTo) {
+        look(px, py);
+      } else if (filled) {
         WritePixel(target, px, py, fill);
+      } else {
+        px = coreTo;
       }
     }
   }

@@ -1,4 +1,5 @@
 // The canvas: lines, text, ring outlines, bitmaps and the drawing context.
+#include <cmath>
 #include <set>
 
 #include "TestSupport.h"
@@ -113,6 +114,50 @@ TEST_F(CanvasTest, ARingIsAnOutlineInThePenColourInsideItsBox) {
   EXPECT_EQ(At(10, 20), RGB(0, 0, 200));
   EXPECT_EQ(At(30, 20), RGB(0, 0, 200));
   EXPECT_EQ(At(20, 10), RGB(0, 0, 200));
+}
+
+// A circle looks only at the pixels near its ring; what it draws must still be
+// what the rule gives every pixel: inked where the pixel's centre lies less
+// than half the pen's width from the circle through the centres of the box's
+// outermost pixels, filled inside it. Rings of every size and pen, odd and
+// even, in the open and cut by the surface's edges.
+TEST_F(CanvasTest, ACircleDrawsWhatTheRuleGivesEveryPixel) {
+  constexpr TColor kFill = RGB(0, 90, 0);
+  int drawn = 0;
+  for (const bool filled : {false, true}) {
+    for (int pen = 1; pen <= 4; ++pen) {
+      for (int size = 1; size <= 56; size += 3) {
+        for (const SDL_Point at : {SDL_Point{4, 3}, SDL_Point{-size / 2, 20}, SDL_Point{40, -7}}) {
+          surface_.Fill(0);
+          canvas_.Brush.Style = filled ? TBrushStyle::Solid : TBrushStyle::Clear;
+          canvas_.Brush.Color = kFill;
+          canvas_.Pen.Width = pen;
+          canvas_.Pen.Color = kInk;
+          canvas_.Ellipse(at.x, at.y, at.x + size, at.y + size);
+          canvas_.Release();
+          const double centreX = at.x + (size - 1) / 2.0;
+          const double centreY = at.y + (size - 1) / 2.0;
+          const double radius = (size - 1) / 2.0;
+          int wrong = 0;
+          for (int y = 0; y < surface_.Height(); ++y) {
+            for (int x = 0; x < surface_.Width(); ++x) {
+              const double dx = x - centreX;
+              const double dy = y - centreY;
+              const double distance = std::sqrt(dx * dx + dy * dy) - radius;
+              const TColor expected = std::abs(distance) < pen / 2.0 ? kInk
+                                      : distance < 0 && filled       ? kFill
+                                                                     : clBlack;
+              if (At(x, y) != expected) ++wrong;
+              if (At(x, y) != clBlack) ++drawn;
+            }
+          }
+          EXPECT_EQ(wrong, 0) << "box " << size << " at " << at.x << "," << at.y << ", pen " << pen
+                              << (filled ? ", filled" : "");
+        }
+      }
+    }
+  }
+  EXPECT_GT(drawn, 0);
 }
 
 TEST_F(CanvasTest, ARefusedDrawingContextFailsTheFirstDrawingCall) {

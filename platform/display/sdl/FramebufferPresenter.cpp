@@ -26,8 +26,11 @@ namespace {
 
 class TFramebufferPresenter final : public TPresenter {
  public:
+  // Made once the mode is set: the server counts towards the coming blank
+  // from here, through the rest of the take and the first frame's drawing.
   TFramebufferPresenter(SDL_Window* window, const TPresentation& how) : window_(window), how_(how) {
     SDL_AddEventWatch(NoteResize, this);
+    if (how_.paced) vblank_ = std::make_unique<TVBlankClock>(window_);
   }
   ~TFramebufferPresenter() override { SDL_DelEventWatch(NoteResize, this); }
   TFramebufferPresenter(const TFramebufferPresenter&) = delete;
@@ -70,9 +73,9 @@ std::unique_ptr<TDirectDrawSurface> TFramebufferPresenter::AdoptBackBuffer() {
   auto back = DrawnInPlace() ? std::make_unique<TDirectDrawSurface>(screen, picture_)
                              : std::make_unique<TDirectDrawSurface>(how_.width, how_.height);
   framebuffer_ = screen;
+  resized_ = false;                  // what the take changed, this framebuffer already has
   SDL_FillRect(screen, nullptr, 0);  // the bars around a fitted picture
   putAll_ = true;
-  if (how_.paced) vblank_ = std::make_unique<TVBlankClock>(window_);
   return back;
 }
 

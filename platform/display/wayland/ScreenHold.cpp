@@ -18,7 +18,7 @@ class TWaylandHold final : public TScreenHold {
   explicit TWaylandHold(SDL_Window* window)
       : window_(window), starting_(std::make_unique<TStartGuard>(window)) {}
 
-  void Take() override {
+  void Take(const std::function<void()>& modeSet) override {
     // Right now, with the window just made full screen where the compositor
     // put it; later SDL would work it out from the window's last known size,
     // stale while outputs come, go and change scale (a docking profile).
@@ -29,6 +29,7 @@ class TWaylandHold final : public TScreenHold {
     SDL_StartTextInput();
     layoutKeys_ = std::make_unique<TLayoutKeys>(window_);
     starting_.reset();
+    modeSet();
   }
 
   bool HandleEvent(const SDL_Event& event) override {

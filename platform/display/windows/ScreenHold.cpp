@@ -59,7 +59,7 @@ class TWindowsHold final : public TScreenHold {
     }
   }
 
-  void Take() override {
+  void Take(const std::function<void()>& modeSet) override {
     watch_.Listen(
         window_,
         [this] {
@@ -72,6 +72,7 @@ class TWindowsHold final : public TScreenHold {
     taken_ = true;
     Cover();
     watch_.StartTending();
+    modeSet();
   }
 
   // The covers are remade by Tend, on the timer.

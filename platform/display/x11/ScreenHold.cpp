@@ -33,7 +33,7 @@ class TX11Hold final : public TScreenHold {
   }
   ~TX11Hold() override;
 
-  void Take() override;
+  void Take(const std::function<void()>& modeSet) override;
   bool BeforeFrame() override;
   bool FollowMonitorChange() override;
   bool HandleEvent(const SDL_Event& event) override;
@@ -63,14 +63,23 @@ class TX11Hold final : public TScreenHold {
   bool holding_ = false;      // the keyboard and the pointer are ours while the screen is
 };
 
-void TX11Hold::Take() {
+void TX11Hold::Take(const std::function<void()>& modeSet) {
   if (display_ != nullptr) serverSaver_ = std::make_unique<TServerSaver>(display_);
   mode_.Switch();
+  modeSet();
   watch_ = std::make_unique<TScreenWatch>(
       window_, [this](const XEvent& event) { grab_.TakeFocusBackAtLoss(event); });
   FitToMonitors();
   grab_.Hold(window_);
   holding_ = true;
+  // SDL learns of the window's moves and resizes only as it reads their X
+  // events, and each one it reads after the frames' framebuffer was made has
+  // it drop that framebuffer and make another. The take's own (the move to
+  // the monitor's origin, the fit) are read now, before there is one.
+  if (display_ != nullptr) {
+    XSync(display_, False);
+    SDL_PumpEvents();
+  }
 }
 
 TX11Hold::~TX11Hold() {
