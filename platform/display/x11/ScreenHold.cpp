@@ -64,9 +64,11 @@ class TX11Hold final : public TScreenHold {
 };
 
 void TX11Hold::Take(const std::function<void()>& modeSet) {
-  if (display_ != nullptr) serverSaver_ = std::make_unique<TServerSaver>(display_);
   mode_.Switch();
   modeSet();
+  // After the switch: a server's saver that is on already (what started us)
+  // keeps the monitors dark through it, and they wake into our picture.
+  if (display_ != nullptr) serverSaver_ = std::make_unique<TServerSaver>(display_);
   watch_ = std::make_unique<TScreenWatch>(
       window_, [this](const XEvent& event) { grab_.TakeFocusBackAtLoss(event); });
   FitToMonitors();
